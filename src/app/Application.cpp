@@ -1,0 +1,46 @@
+#include "Application.h"
+
+#include "Avvio.h"
+#include "FormKit.h"
+#include "Forms.h"
+#include "Password.h"
+#include "fleet/Autoparco.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace Application {
+
+void setUp(QApplication &app)
+{
+    FormKit::applyFormats();
+    app.setApplicationName(QStringLiteral("Quindora"));
+    app.setApplicationVersion(QStringLiteral("5.0"));
+    app.setWindowIcon(QIcon(FormKit::picture(QStringLiteral("logo"), QSize(64, 64))));
+    app.setFont(FormKit::verdana());
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    app.setQuitOnLastWindowClosed(false);
+}
+
+void createForms()
+{
+    // The login window first: it is the program's main window.
+    Forms::add(new TfrmPassword);
+    Forms::add(new TfrmCambiaPassword);
+    auto *hub = new TfrmAvvio;
+    Forms::add(hub);
+    Forms::add(new TfrmAutoparco);
+    hub->refreshTiles();
+}
+
+void showLogin()
+{
+    if (QWidget *login = Forms::find(QStringLiteral("TfrmPassword")))
+        login->show();
+}
+
+} // namespace Application

@@ -1,0 +1,133 @@
+#include "Avvio.h"
+
+#include "Forms.h"
+#include "InfoWindows.h"
+#include "OpenURL.h"
+#include "Platform.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+namespace {
+
+struct Tile {
+    const char *picture;
+    const char *button;
+    const char *caption;
+    const char *svg;
+    const char *form;
+};
+
+// Two rows of four, in reading order.
+constexpr Tile kTiles[] = {
+    {"imgConduttori", "btnConduttori", "Anagrafica Conduttori", "tile_conduttori", "TfrmAnagrafica"},
+    {"imgFlotta", "btnFlotta", "Parco Automezzi", "tile_flotta", "TfrmAutoparco"},
+    {"imgImminenti", "btnImminenti", "Scadenze Imminenti", "tile_imminenti", "TfrmMenuScadenze"},
+    {"imgIngressi", "btnIngressi", "Ingressi e Uscite Veicoli", "tile_ingressi", "TfrmMenuRegistro"},
+    {"imgScadenzario", "btnScadenzario", "Scadenzario Manutenzioni", "tile_scadenzario", "TfrmScadenzario"},
+    {"imgChilometrico", "btnChilometrico", "Scadenzario Chilometrico", "tile_chilometrico", "TfrmChilometrico"},
+    {"imgViaggi", "btnViaggi", "Registro Viaggi", "tile_viaggi", "TfrmServizi"},
+    {"imgConsumi", "btnConsumi", "Riepilogo Consumi", "tile_consumi", "TfrmMenuRiepCosti"},
+};
+
+constexpr QSize kPanel(960, 640);
+
+} // namespace
+
+TfrmAvvio::TfrmAvvio(QWidget *parent)
+    : FormWindow(QStringLiteral("TfrmAvvio"), QColor(0x40, 0x8A, 0xB3), kPanel, parent)
+{
+    setWindowTitle(QStringLiteral("Quindora 5.0 - Gestione Parco Automezzi"));
+    QFrame *pan = panel();
+
+    auto *title = new QLabel(QStringLiteral("Quindora 5.0"), pan);
+    title->setGeometry(180, 22, 600, 44);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(FormKit::verdana(32, true));
+    title->setStyleSheet(QStringLiteral("color: #1F5F8B; background: transparent;"));
+    auto *subtitle = new QLabel(QStringLiteral("Gestione del parco automezzi aziendale"), pan);
+    subtitle->setGeometry(180, 68, 600, 24);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setFont(FormKit::verdana(15));
+    subtitle->setStyleSheet(QStringLiteral("color: #4A6F8F; background: transparent;"));
+
+    const int tileW = 200, gap = 24, left = (kPanel.width() - 4 * tileW - 3 * gap) / 2;
+    for (int i = 0; i < 8; ++i) {
+        const Tile &t = kTiles[i];
+        const int x = left + (i % 4) * (tileW + gap);
+        const int y = 120 + (i / 4) * 220;
+        auto *card = new QFrame(pan);
+        card->setObjectName(QStringLiteral("shpTile%1").arg(i + 1));
+        card->setGeometry(x, y, tileW, 200);
+        card->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FFFFFF, stop:1 #E6F1FA);"
+                                           " border: 1px solid #B5CFE6; border-radius: 12px; }"));
+        auto *pic = new ClickPicture(QLatin1String(t.picture), QLatin1String(t.svg), QSize(112, 112), pan);
+        pic->move(x + (tileW - 112) / 2, y + 16);
+        auto *btn = new PictureButton(QLatin1String(t.button), QString::fromUtf8(t.caption), QString(), pan);
+        btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        btn->setFont(FormKit::verdana(13, true));
+        btn->setGeometry(x + 8, y + 142, tileW - 16, 44);
+        const QString target = QLatin1String(t.form);
+        auto open = [this, target] {
+            if (QWidget *module = Forms::find(target))
+                Forms::showInstead(module, this);
+        };
+        connect(pic, &ClickPicture::clicked, this, open);
+        connect(btn, &QToolButton::clicked, this, open);
+    }
+
+    auto corner = [pan](const char *name, const char *svg, QPoint at) {
+        auto *c = new ClickPicture(QLatin1String(name), QLatin1String(svg), QSize(48, 48), pan);
+        c->move(at);
+        return c;
+    };
+    auto *info = corner("imgInfo", "info", QPoint(16, 16));
+    info->setToolTip(QStringLiteral("Informazioni"));
+    auto *guida = corner("imgGuida", "guida", QPoint(kPanel.width() - 64, 16));
+    guida->setToolTip(QStringLiteral("Guida"));
+    auto *crediti = corner("imgCrediti", "crediti", QPoint(16, kPanel.height() - 64));
+    crediti->setToolTip(QStringLiteral("Riconoscimenti"));
+    auto *esci = corner("imgEsci", "esci", QPoint(kPanel.width() - 64, kPanel.height() - 64));
+    esci->setToolTip(QStringLiteral("Esci dal programma"));
+    auto *sito = new ClickPicture(QStringLiteral("icoSito"), QStringLiteral("footer"), QSize(420, 44), pan);
+    sito->move((kPanel.width() - 420) / 2, kPanel.height() - 58);
+    sito->setToolTip(Maker::webSite());
+
+    connect(info, &ClickPicture::clicked, this, [this] {
+        TfrmInfo dlg(this);
+        Platform::runModal(&dlg);
+    });
+    connect(crediti, &ClickPicture::clicked, this, [this] {
+        TfrmSplash dlg(this);
+        Platform::runModal(&dlg);
+    });
+    connect(guida, &ClickPicture::clicked, this,
+            [this] { TfrmGuida::showTopic(this, QStringLiteral("Uno sguardo a Quindora 5.0"), QStringLiteral("avvio")); });
+    connect(esci, &ClickPicture::clicked, this, [] { Platform::quitProgram(); });
+    connect(sito, &ClickPicture::clicked, this, [] { TMisc::Open(Maker::webSite()); });
+}
+
+void TfrmAvvio::refreshTiles()
+{
+    for (const Tile &t : kTiles) {
+        const bool built = Forms::find(QLatin1String(t.form)) != nullptr;
+        for (const char *name : {t.picture, t.button}) {
+            if (QWidget *w = findChild<QWidget *>(QLatin1String(name))) {
+                w->setEnabled(built);
+                w->setToolTip(built ? QString() : QStringLiteral("Modulo non ancora disponibile"));
+            }
+        }
+    }
+}
+
+void TfrmAvvio::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    Platform::quitProgram();
+}
+
+void ModuleWindow::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    Forms::showInstead(Forms::find(QStringLiteral("TfrmAvvio")), this);
+}

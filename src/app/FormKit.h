@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+// Shared look and behaviour of the program's windows.
+namespace FormKit {
+
+inline const QColor kYellow{0xFF, 0xFF, 0x00};
+inline const QColor kAliceBlue{0xF0, 0xF8, 0xFF};
+inline const QColor kSkyBlue{0x87, 0xCE, 0xEB};
+inline const QColor kDarkBlue{0x00, 0x00, 0x8B};
+inline const QColor kOrange{0xFF, 0xA5, 0x00};
+
+QFont verdana(int pixelSize = 12, bool bold = false);
+QFont tahoma(int pixelSize = 12);
+
+// Sets the process-wide formats: Italian locale, decimal comma.
+void applyFormats();
+
+// An SVG of the resources drawn at a given size.
+QPixmap picture(const QString &name, QSize size);
+
+} // namespace FormKit
+
+// A window with a vertical gradient from `top` to white and one centred
+// panel of fixed size on which the controls lie.
+class FormWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent = nullptr);
+    QFrame *panel() const { return m_panel; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QColor m_top;
+    QFrame *m_panel;
+};
+
+// A gradient-filled fixed-size dialog body used by the small windows.
+void paintGradient(QWidget *w, const QColor &top);
+
+// Picture-button: an SVG picture with its caption below.
+class PictureButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    PictureButton(const QString &objectName, const QString &caption, const QString &svg,
+                  QWidget *parent, QSize iconSize = QSize(32, 32));
+};
+
+// A picture that acts as a button (hub tiles, corner pictures).
+class ClickPicture : public QLabel
+{
+    Q_OBJECT
+public:
+    ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent);
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    QString m_svg;
+};
+
+// Shows an image scaled to fit, keeping its proportions. Holds the image
+// itself so that it can be stored again at full size.
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+public:
+    PictureBox(const QString &objectName, QWidget *parent);
+    void setImage(const QImage &image);
+    const QImage &image() const { return m_image; }
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    QImage m_image;
+};
+
+// Link text: dark blue, orange while the mouse button is held on it.
+class LinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    LinkLabel(const QString &objectName, const QString &text, QWidget *parent);
+signals:
+    void activated();
+
+protected:
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    void setColour(const QColor &c);
+};
+
+// Field table of a form: capacity, next field on Enter, rule, picker token.
+struct FieldSpec {
+    enum Rule : unsigned {
+        Plain = 0,
+        Upper = 1,      // trimmed, a to z upper-cased on every change
+        Trim = 2,       // trimmed on every change
+        Digits = 4,     // digits-only keys
+        Amount = 8,     // digits and comma
+        Plate = 16,     // number plate key filter
+        White = 32,     // white at rest instead of alice blue
+        Date = 64,      // read-only date field with a picker token
+    };
+    const char *control;
+    int capacity;
+    const char *next;
+    unsigned rules = Plain;
+    const char *dateToken = nullptr;
+};
+
+enum class FieldStyle { PaintedBackground, HighlightFrame };
+
+// Applies a field table to the controls of `form`: maximum lengths, tab and
+// Enter order, focus colours or frames, key filters, text rules, date keys.
+// `openPicker` is called with the token when a date field wants the picker.
+void installFields(QWidget *form, const QVector<FieldSpec> &table, FieldStyle style,
+                   std::function<void(QWidget *form, const QString &token)> openPicker = {});
+
+// Highlight frame `eff...` behind a field: shown while it has the focus.
+QFrame *addHighlightFrame(QWidget *field, const QString &frameName);
+
+// Status line hints: hovering a control writes its hint into `panInfo`;
+// moving over one of `background` empties it.
+struct Hint {
+    const char *control;
+    QString text;
+};
+void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, const QList<QWidget *> &background);
+
+// Status line band at the bottom of a panel.
+QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Text and number rules shared by every form.
+namespace FormRules {
+
+// Only a to z change; accented letters and everything else stay.
+QString upperAZ(QStringView text);
+// Removes characters whose code is 32 or less at both ends.
+QString trimmed(QStringView text);
+// Trimmed, then upper-cased a to z: fields marked upper-case.
+QString upperTrimmed(QStringView text);
+
+// Up to 15 significant digits, decimal comma, no thousands separator and no
+// trailing zeros: 45; 45,5; -300.
+QString shortestDecimal(double value);
+// Reads a number written with a decimal comma; false when it is not one.
+bool parseDecimal(QStringView text, double *value);
+
+// Kilometre fields on leaving: empty or unreadable gives "0", otherwise the
+// value rounded half up to a whole number.
+QString normaliseKm(QStringView text);
+// Amount fields on leaving, with the given number of decimals.
+QString normaliseAmount(QStringView text, int decimals = 4);
+
+// Characters that the key filters let through (control keys aside).
+bool isDigitChar(QChar c);
+bool isAmountChar(QChar c);
+// Characters the number plate field refuses.
+bool isPlateRefused(QChar c);
+
+// "dd/mm/yyyy", the format of every date the program writes.
+QString formatDate(const QDate &date);
+QDate parseDate(QStringView text);
+
+} // namespace FormRules

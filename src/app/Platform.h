@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Everything modal or external goes through here, so that tests can script
+// it: message boxes, modal dialogs, file dialogs, the shell, ending the program.
+namespace Platform {
+
+enum class MessageKind { Warning, Error, Information, Confirmation, Plain };
+
+// Typed notice (OK and Cancel, answer unused) or plain box (OK only).
+void notice(QWidget *parent, MessageKind kind, const QString &text);
+inline void plain(QWidget *parent, const QString &text) { notice(parent, MessageKind::Plain, text); }
+// Yes/No question; true unless the answer is No.
+bool question(QWidget *parent, const QString &text);
+// Shows a dialog modally and returns its result.
+int runModal(QDialog *dialog);
+QString openFileName(QWidget *parent, const QString &caption, const QString &filter);
+QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
+// Hands a target to the desktop: file, mailto: or web address.
+void openUrl(const QUrl &url);
+void quitProgram();
+
+// What a test scripts and then reads back.
+struct Script {
+    struct Message {
+        MessageKind kind;
+        QString text;
+    };
+    QList<Message> messages;
+    QList<bool> answers;                        // next answers to questions (default yes)
+    std::function<void(QDialog *)> onModal;     // drives a dialog shown modally
+    QStringList fileNames;                      // next answers of file dialogs
+    QList<QUrl> opened;
+    int quitCount = 0;
+
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+};
+void setScript(Script *script);   // nullptr: the real dialogs
+Script *script();
+
+} // namespace Platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <stdexcept>
+
+// Any failure to open, create, position, read, write or close an archive.
+class ArchiveError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message every module shows when an archive cannot be used.
+QString accessFailureText();
+
+// Folder of the running executable, with its trailing separator. The
+// environment variable QUINDORA_ARCHIVE_DIR replaces it (tests, portable use).
+QString archiveFolder();
+// archiveFolder() followed by the file name.
+QString archivePath(const QString &fileName);
+
+// A file of fixed-size records with no header; positions count from 1.
+// One instance serves one user action: open, work, close.
+class ArchiveFile
+{
+public:
+    ArchiveFile() = default;
+    ~ArchiveFile();
+    ArchiveFile(const ArchiveFile &) = delete;
+    ArchiveFile &operator=(const ArchiveFile &) = delete;
+
+    // Opens for reading and writing; creates the file empty only when no
+    // file of that name exists. An existing file that cannot be written is
+    // refused, never replaced.
+    void openOrCreate(const QString &path, int recordSize);
+    qint64 recordCount();
+    QByteArray readAt(qint64 position);
+    QByteArray readNext();
+    bool atEnd();
+    void writeAt(qint64 position, const QByteArray &record);
+    // Writes the record after the last whole one and returns its position.
+    // Other processes appending to the same file at once wait their turn.
+    qint64 append(const QByteArray &record);
+    void close();
+
+    bool isOpen() const { return m_file.isOpen(); }
+
+private:
+    void requireOpen() const;
+    void checkRecord(const QByteArray &record) const;
+    void writeRecord(qint64 position, const QByteArray &record);
+    void dropReadAhead();
+
+    QFile m_file;
+    int m_recordSize = 0;
+    qint64 m_next = 1;            // position the next sequential read returns
+    QByteArray m_ahead;           // records read ahead for sequential scans
+    qint64 m_aheadFirst = 0;      // position of the first record in m_ahead
+};

@@ -1,0 +1,288 @@
+#include "Autoparco.h"
+
+#include "VehicleRecord.h"
+#include "app/Calendario.h"
+#include "app/InfoWindows.h"
+#include "archive/ArchiveFile.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+using R = FieldSpec;
+
+const QVector<FieldSpec> kFields = {
+    {"txtTipo", 50, "txtDestinazione"},
+    {"txtDestinazione", 50, "txtMarca"},
+    {"txtMarca", 50, "txtModello"},
+    {"txtModello", 50, "txtTarga"},
+    {"txtTarga", 12, "txtAnno", R::Plate},
+    {"txtAnno", 20, "txtColore"},
+    {"txtColore", 50, "txtTelaio"},
+    {"txtTelaio", 50, "txtPneumatici"},
+    {"txtPneumatici", 120, "txtStato"},
+    {"txtStato", 50, "txtChilometri"},
+    {"txtChilometri", 50, "txtLettura"},
+    {"txtLettura", 10, "txtAlimentazione", R::Date, "autoparco_lettura"},
+    {"txtAlimentazione", 50, "txtCilindrata"},
+    {"txtCilindrata", 50, "txtKW"},
+    {"txtKW", 50, "txtAmbiente"},
+    {"txtAmbiente", 50, "txtPosti"},
+    {"txtPosti", 50, "txtPortata"},
+    {"txtPortata", 50, "txtCompagnia"},
+    {"txtCompagnia", 120, "txtTelAssicuratore"},
+    {"txtTelAssicuratore", 50, "txtPolizza"},
+    {"txtPolizza", 50, "txtIncidenti"},
+    {"txtIncidenti", 250, "txtProprietario"},
+    {"txtProprietario", 50, "txtAutista"},
+    {"txtAutista", 50, "txtTelAutista", R::White},
+    {"txtTelAutista", 50, "txtMeccanico", R::White},
+    {"txtMeccanico", 50, "txtTelMeccanico", R::White},
+    {"txtTelMeccanico", 50, "txtScadRevisione", R::White},
+    {"txtScadRevisione", 10, "txtScadTagliando", R::White | R::Date, "autoparco_scadrevisione"},
+    {"txtScadTagliando", 10, "txtScadAssicurazione", R::White | R::Date, "autoparco_scadtagliando"},
+    {"txtScadAssicurazione", 10, "txtScadBollo", R::White | R::Date, "autoparco_scadassicurazione"},
+    {"txtScadBollo", 10, "txtNote", R::White | R::Date, "autoparco_scadbollo"},
+    {"txtNote", 250, "txtTipo", R::White},
+};
+
+// Where each field sits on the panel: its label above it.
+struct Place {
+    const char *control;
+    const char *label;
+    int x, y, w;
+};
+
+constexpr int kRight = 348, kRow = 52, kTop = 84;
+constexpr int kW2 = 311, kW3 = 203, kStep2 = kW2 + 12, kStep3 = kW3 + 12;
+
+const Place kPlaces[] = {
+    {"txtTipo", "Tipo veicolo:", kRight, kTop, kW2},
+    {"txtDestinazione", "Destinazione ed uso:", kRight + kStep2, kTop, kW2},
+    {"txtMarca", "Marca:", kRight, kTop + kRow, kW3},
+    {"txtModello", "Modello:", kRight + kStep3, kTop + kRow, kW3},
+    {"txtTarga", "Targa:", kRight + 2 * kStep3, kTop + kRow, kW3},
+    {"txtAnno", "Immatricolazione:", kRight, kTop + 2 * kRow, kW3},
+    {"txtColore", "Colore:", kRight + kStep3, kTop + 2 * kRow, kW3},
+    {"txtTelaio", "Telaio:", kRight + 2 * kStep3, kTop + 2 * kRow, kW3},
+    {"txtPneumatici", "Pneumatici:", kRight, kTop + 3 * kRow, kW2},
+    {"txtStato", "Stato veicolo:", kRight + kStep2, kTop + 3 * kRow, kW2},
+    {"txtChilometri", "Chilometri percorsi:", kRight, kTop + 4 * kRow, kW3},
+    {"txtLettura", "Data lettura:", kRight + kStep3, kTop + 4 * kRow, kW3},
+    {"txtAlimentazione", "Alimentazione:", kRight + 2 * kStep3, kTop + 4 * kRow, kW3},
+    {"txtCilindrata", "Cilindrata:", kRight, kTop + 5 * kRow, kW3},
+    {"txtKW", "kW:", kRight + kStep3, kTop + 5 * kRow, kW3},
+    {"txtAmbiente", "Compatibilit\u00e0 ambientale:", kRight + 2 * kStep3, kTop + 5 * kRow, kW3},
+    {"txtPosti", "Numero posti:", kRight, kTop + 6 * kRow, kW2},
+    {"txtPortata", "Portata massima:", kRight + kStep2, kTop + 6 * kRow, kW2},
+    {"txtCompagnia", "Compagnia assicurativa:", kRight, kTop + 7 * kRow, kW3},
+    {"txtTelAssicuratore", "Tel. assicuratore:", kRight + kStep3, kTop + 7 * kRow, kW3},
+    {"txtPolizza", "Importo polizza:", kRight + 2 * kStep3, kTop + 7 * kRow, kW3},
+    {"txtIncidenti", "Incidenti subiti:", kRight, kTop + 8 * kRow, kW3 + kStep3},
+    {"txtProprietario", "Proprietario:", kRight + 2 * kStep3, kTop + 8 * kRow, kW3},
+    {"txtAutista", "Autista:", 18, 306, 180},
+    {"txtTelAutista", "Telefono:", 206, 306, 120},
+    {"txtMeccanico", "Meccanico:", 18, 358, 180},
+    {"txtTelMeccanico", "Telefono:", 206, 358, 120},
+    {"txtScadRevisione", "Scad. revisione:", 18, 410, 150},
+    {"txtScadTagliando", "Scad. tagliando:", 176, 410, 150},
+    {"txtScadAssicurazione", "Scad. assicurazione:", 18, 462, 150},
+    {"txtScadBollo", "Scad. bollo:", 176, 462, 150},
+    {"txtNote", "Note:", 18, 560, 960},
+};
+
+struct Button {
+    const char *name;
+    const char *caption;
+    const char *svg;
+    bool ready;     // false: its window comes with a later module
+};
+
+const Button kToolbar[] = {
+    {"cmdPrimo", "Prima", "primo", true},        {"cmdIndietro", "Indietro", "indietro", true},
+    {"cmdAvanti", "Avanti", "avanti", true},     {"cmdUltimo", "Ultima", "ultimo", true},
+    {"cmdNuovo", "Nuovo", "nuovo", true},        {"cmdSalva", "Salva", "salva", true},
+    {"cmdDuplica", "Duplica", "duplica", true},  {"cmdTrova", "Trova", "trova", false},
+    {"cmdEsporta", "Esporta", "esporta", false}, {"cmdStampa", "Stampa", "stampa", false},
+    {"cmdAnteprima", "Anteprima", "anteprima", false}, {"cmdSlideshow", "Slide show", "slideshow", false},
+    {"cmdFile", "Allega file", "allega", false}, {"cmdGuida", "Guida", "guida", true},
+    {"cmdEsci", "Esci", "esci", true},
+};
+
+const Button kPhotoButtons[] = {
+    {"btnCaricaFoto", "", "foto_carica", false}, {"btnSalvaFoto", "", "foto_salva", false},
+    {"btnCancFoto", "", "foto_cancella", false}, {"btnZoomFoto", "", "foto_zoom", false},
+};
+
+const QVector<Hint> kHints = {
+    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
+    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
+    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
+    {"cmdNuovo", QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda.")},
+    {"cmdSalva", QStringLiteral("Salva la scheda in archivio.")},
+    {"cmdDuplica", QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda duplicando i dati correnti.")},
+    {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
+    {"cmdEsporta", QStringLiteral("Esporta archivio in Excel.")},
+    {"cmdStampa", QStringLiteral("Stampa la scheda.")},
+    {"cmdAnteprima", QStringLiteral("Visualizza l'anteprima di stampa della scheda.")},
+    {"cmdSlideshow", QStringLiteral("Esegui lo slide show del parco automezzi.")},
+    {"cmdFile", QStringLiteral("Allega file alla scheda.")},
+    {"cmdGuida", QStringLiteral("Visualizza la guida in linea.")},
+    {"cmdEsci", QStringLiteral("Esci da questa schermata.")},
+    {"btnCosti", QStringLiteral("Gestisci i costi sostenuti per il veicolo.")},
+    {"btnCaricaFoto", QStringLiteral("Carica una foto.")},
+    {"btnSalvaFoto", QStringLiteral("Salva la foto su disco.")},
+    {"btnCancFoto", QStringLiteral("Cancella la foto.")},
+    {"btnZoomFoto", QStringLiteral("Visualizza la foto nelle sue dimensioni reali.")},
+};
+
+const QVector<RequiredField> kRequired = {
+    {"txtTipo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
+    {"txtMarca", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
+    {"txtModello", "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
+    {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."},
+};
+
+QImage blankPicture()
+{
+    QImage img(308, 173, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(QStringLiteral(":/icons/blank.svg")).render(&p);
+    return img;
+}
+
+void disableUntilReady(QAbstractButton *b, bool ready)
+{
+    b->setEnabled(ready);
+    if (!ready)
+        b->setToolTip(QStringLiteral("Funzione non ancora disponibile in questa versione"));
+}
+
+} // namespace
+
+const QVector<FieldSpec> &TfrmAutoparco::fieldTable()
+{
+    return kFields;
+}
+
+TfrmAutoparco::TfrmAutoparco(QWidget *parent)
+    : CardForm({QStringLiteral("TfrmAutoparco"), QStringLiteral("Parco Automezzi"), QColor(0x3A, 0x7C, 0xB8), QSize(996, 692),
+                &VehicleRecord::layout(), &VehicleRecord::path, kRequired,
+                QStringLiteral("Pronto per registrare una nuova scheda...")},
+               parent)
+{
+    QFrame *pan = panel();
+
+    int x = 14;
+    for (const Button &b : kToolbar) {
+        auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
+        btn->setGeometry(x, 8, 56, 64);
+        disableUntilReady(btn, b.ready);
+        x += 58;
+        if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
+            auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
+            caption->setGeometry(x + 4, 18, 76, 18);
+            caption->setAlignment(Qt::AlignCenter);
+            lblPosizione->setParent(pan);
+            lblPosizione->setGeometry(x + 4, 38, 76, 26);
+            lblPosizione->setAlignment(Qt::AlignCenter);
+            lblPosizione->setFont(FormKit::verdana(15, true));
+            lblPosizione->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #87CEEB; border-radius: 3px; color: #1F5F8B; }"));
+            lblPosizione->show();
+            x += 88;
+        }
+    }
+    auto *line = new QFrame(pan);
+    line->setObjectName(QStringLiteral("shpLinea"));
+    line->setGeometry(14, 76, 968, 1);
+    line->setStyleSheet(QStringLiteral("background: #9DB9D3;"));
+
+    for (const Place &p : kPlaces) {
+        auto *label = new QLabel(QString::fromUtf8(p.label), pan);
+        label->setGeometry(p.x, p.y, p.w, 18);
+        label->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+        auto *field = new QLineEdit(pan);
+        field->setObjectName(QLatin1String(p.control));
+        field->setGeometry(p.x, p.y + 18, p.w, 26);
+    }
+
+    auto *photoFrame = new QFrame(pan);
+    photoFrame->setObjectName(QStringLiteral("shpFoto"));
+    photoFrame->setGeometry(16, 82, 312, 177);
+    photoFrame->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid #87CEEB; }"));
+    imgFoto = new PictureBox(QStringLiteral("imgFoto"), pan);
+    imgFoto->setGeometry(18, 84, 308, 173);
+    imgBianco = new PictureBox(QStringLiteral("imgBianco"), pan);
+    imgBianco->setGeometry(imgFoto->geometry());
+    imgBianco->setImage(blankPicture());
+    imgBianco->hide();
+    int px = 18;
+    for (const Button &b : kPhotoButtons) {
+        auto *btn = new PictureButton(QLatin1String(b.name), QString(), QLatin1String(b.svg), pan, QSize(24, 24));
+        btn->setGeometry(px, 262, 36, 36);
+        disableUntilReady(btn, b.ready);
+        px += 40;
+    }
+    auto *costi = new PictureButton(QStringLiteral("btnCosti"), QStringLiteral("Costi"), QStringLiteral("costi"), pan, QSize(24, 24));
+    costi->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    costi->setGeometry(206, 262, 120, 36);
+    disableUntilReady(costi, false);
+
+    panInfo = addStatusLine(pan, QStringLiteral("Pronto per registrare una nuova scheda..."), QRect(14, 628, 968, 44));
+
+    for (const char *name : {"lblFile01", "lblFile02", "lblFile03", "lblDesc01", "lblDesc02", "lblDesc03"}) {
+        auto *l = new QLabel(pan);
+        l->setObjectName(QLatin1String(name));
+        l->hide();
+    }
+
+    installFields(this, kFields, FieldStyle::PaintedBackground, &TfrmCalendario::pick);
+    installHints(this, panInfo, kHints, {this, pan});
+    finishSetup();
+
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdGuida")), &QAbstractButton::clicked, this,
+            [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
+    showBlank();
+}
+
+void TfrmAutoparco::showBlank()
+{
+    imgFoto->setImage(imgBianco->image());
+}
+
+void TfrmAutoparco::clearExtra()
+{
+    showBlank();
+}
+
+void TfrmAutoparco::duplicateExtra()
+{
+    showBlank();
+}
+
+void TfrmAutoparco::afterShow()
+{
+    QDir().mkpath(VehicleRecord::photoFolder());
+    QImageReader reader(VehicleRecord::photoPath(position()));
+    const QImage photo = reader.read();
+    if (photo.isNull())
+        showBlank();
+    else
+        imgFoto->setImage(photo);
+}
+
+void TfrmAutoparco::afterSave()
+{
+    const bool stored = QDir().mkpath(VehicleRecord::photoFolder())
+                        && imgFoto->image().save(VehicleRecord::photoPath(position()), "JPG", 90);
+    if (!stored)
+        showBlank();
+}

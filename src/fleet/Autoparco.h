@@ -1,0 +1,29 @@
+#pragma once
+
+#include "archive/CardForm.h"
+
+class PictureBox;
+
+// The vehicle card "Parco Automezzi".
+class TfrmAutoparco : public CardForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmAutoparco(QWidget *parent = nullptr);
+
+    PictureBox *imgFoto;
+    PictureBox *imgBianco;
+
+    static const QVector<FieldSpec> &fieldTable();
+    // Help topic of the card.
+    static QString helpTitle() { return QStringLiteral("App Parco Automezzi"); }
+
+protected:
+    void afterShow() override;
+    void afterSave() override;
+    void clearExtra() override;
+    void duplicateExtra() override;
+
+private:
+    void showBlank();
+};

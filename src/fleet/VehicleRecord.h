@@ -1,0 +1,14 @@
+#pragma once
+
+#include "archive/RecordLayout.h"
+
+// The vehicle archive "Parco_Automezzi.pro": 38 counted strings, 3410 bytes.
+// Field names are the names of the card controls they come from.
+namespace VehicleRecord {
+const RecordLayout &layout();
+QString fileName();                 // "Parco_Automezzi.pro"
+QString path();                     // in the archive folder
+// Photo of the vehicle at a position: Autoparco/Scheda_Veicolo_<n>.jpg
+QString photoFolder();
+QString photoPath(qint64 position);
+}
