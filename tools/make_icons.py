@@ -40,7 +40,7 @@ glyphs = {
     'duplica': (GREEN, '<path d="M14 20h22v30H14z" ' + W + '/><path d="M26 14h24v30" ' + W + '/>'),
     'trova': (ORANGE, '<circle cx="28" cy="28" r="12" ' + W + '/><path d="M37 37l12 12" ' + W.replace('4"', '6"') + '/>'),
     'esporta': (TEAL, '<path d="M14 14h26v36H14zM14 26h26M14 38h26M27 14v36" ' + W.replace('4"', '3"') + '/><path d="M40 32h12M46 26l6 6-6 6" ' + W + '/>'),
-    'stampa': (PURPLE, '<path d="M21 14h22v12H21zM13 26h38v16H13z" ' + W + '/><path d="M21 36h22v14H21z" ' + W + ' fill="#5E3FA8"/>'),
+    'stampa': (PURPLE, '<path d="M21 14h22v12H21zM13 26h38v16H13z" ' + W + '/><path d="M21 36h22v14H21z" ' + W.replace('fill="none"', 'fill="#5E3FA8"') + '/>'),
     'anteprima': (PURPLE, '<path d="M14 12h20l8 8v10" ' + W + '/><path d="M14 12v40h14" ' + W + '/><circle cx="38" cy="40" r="8" ' + W + '/><path d="M44 46l7 7" ' + W + '/>'),
     'slideshow': (TEAL, '<path d="M11 14h42v28H11z" ' + W + '/><path d="M28 21l11 7-11 7z" ' + F + '/><path d="M32 42v8M22 52h20" ' + W + '/>'),
     'allega': (GREY, '<path d="M40 22L24 38a5 5 0 0 0 7 7l17-17a9 9 0 0 0-13-13L17 33a13 13 0 0 0 18 18l13-13" ' + W + '/>'),

@@ -13,7 +13,18 @@
 #include <QPointer>
 #include <QSvgRenderer>
 
+static void initResources()
+{
+    Q_INIT_RESOURCE(quindora);
+}
+
 namespace FormKit {
+
+void ensureResources()
+{
+    static const bool done = (initResources(), true);
+    Q_UNUSED(done);
+}
 
 QFont verdana(int pixelSize, bool bold)
 {
@@ -32,6 +43,7 @@ QFont tahoma(int pixelSize)
 
 void applyFormats()
 {
+    ensureResources();
     QLocale it(QLocale::Italian, QLocale::Italy);
     it.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(it);
@@ -39,6 +51,7 @@ void applyFormats()
 
 QPixmap picture(const QString &name, QSize size)
 {
+    ensureResources();
     QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
     QPixmap pm(size);
     pm.fill(Qt::transparent);
@@ -62,6 +75,7 @@ void paintGradient(QWidget *w, const QColor &top)
 FormWindow::FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent)
     : QWidget(parent), m_top(top), m_panel(new QFrame(this))
 {
+    FormKit::applyFormats();
     setObjectName(objectName);
     setFont(FormKit::verdana());
     m_panel->setObjectName(QStringLiteral("panContainer"));
@@ -88,9 +102,12 @@ PictureButton::PictureButton(const QString &objectName, const QString &caption, 
 {
     setObjectName(objectName);
     setText(caption);
-    setIcon(QIcon(FormKit::picture(svg, iconSize * 2)));
+    if (!svg.isEmpty())
+        setIcon(QIcon(FormKit::picture(svg, iconSize * 2)));
     setIconSize(iconSize);
     setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    if (svg.isEmpty())
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFont(FormKit::verdana(11));
@@ -346,7 +363,7 @@ protected:
     {
         if (event->type() == QEvent::Enter && hints.contains(watched))
             m_panInfo->setText(hints.value(watched));
-        else if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && background.contains(watched))
+        else if (event->type() == QEvent::MouseMove && background.contains(watched))
             m_panInfo->clear();
         return false;
     }

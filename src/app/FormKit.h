@@ -24,6 +24,9 @@ inline const QColor kOrange{0xFF, 0xA5, 0x00};
 QFont verdana(int pixelSize = 12, bool bold = false);
 QFont tahoma(int pixelSize = 12);
 
+// Registers the pictures and help texts built into the program.
+void ensureResources();
+
 // Sets the process-wide formats: Italian locale, decimal comma.
 void applyFormats();
 

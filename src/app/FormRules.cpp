@@ -66,7 +66,9 @@ QString normaliseAmount(QStringView text, int decimals)
     if (!parseDecimal(text, &v))
         return zero;
     const double scale = std::pow(10.0, decimals);
-    QString s = shortestDecimal(std::trunc(v * scale + 0.5) / scale);
+    // Half away from zero, so that -3 stays -3,00 rather than -2,99.
+    const double rounded = std::copysign(std::trunc(std::fabs(v) * scale + 0.5), v) / scale;
+    QString s = shortestDecimal(rounded);
     if (!s.contains(QLatin1Char(',')))
         s += QStringLiteral(",00");
     if (s == QLatin1String(","))

@@ -127,6 +127,7 @@ TfrmGuida::TfrmGuida(QWidget *parent)
 
 QString TfrmGuida::topicText(const QString &topic)
 {
+    FormKit::ensureResources();
     QFile f(QStringLiteral(":/help/%1.txt").arg(topic));
     if (!f.open(QIODevice::ReadOnly))
         return {};

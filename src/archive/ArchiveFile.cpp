@@ -88,8 +88,7 @@ void ArchiveFile::openOrCreate(const QString &path, int recordSize)
     if (info.exists()) {
         // A file marked read-only is refused even where the system would let
         // an administrator write it.
-        constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser
-                                  | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
         if (!(info.permissions() & anyWrite) || !info.isFile())
             throw ArchiveError("archive is read-only");
         if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))

@@ -1,0 +1,261 @@
+#include "archive/ArchiveFile.h"
+#include "archive/CountedString.h"
+#include "archive/RecordLayout.h"
+#include "fleet/VehicleRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+TEST(CountedString, EncodesTrimmedCutAndConverted)
+{
+    struct Case {
+        QString text;
+        int capacity;
+        QByteArray expected;
+    } cases[] = {
+        {QStringLiteral("ABC"), 5, bytes({3, 'A', 'B', 'C', 0, 0})},
+        {QStringLiteral("ABCDE"), 5, bytes({5, 'A', 'B', 'C', 'D', 'E'})},
+        {QStringLiteral("ABCDEF"), 5, bytes({5, 'A', 'B', 'C', 'D', 'E'})},
+        {QStringLiteral("   "), 3, bytes({0, 0, 0, 0})},
+        {QStringLiteral(" \tA B\r\n"), 4, bytes({3, 'A', ' ', 'B', 0})},
+        {QStringLiteral("citt\u00e0"), 6, bytes({5, 'c', 'i', 't', 't', 0xE0, 0})},
+        {QStringLiteral("\u20ac\u0153\u0178"), 3, bytes({3, 0x80, 0x9C, 0x9F})},
+        {QStringLiteral("\u03a9x"), 3, bytes({2, '?', 'x', 0})},
+        {QString::fromUtf8("\xF0\x9F\x9A\x97!"), 3, bytes({2, '?', '!', 0})},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CountedString::encode(c.text, c.capacity), c.expected) << c.text.toStdString();
+
+    // A text longer than 255 bytes keeps 255 even in a field of 255.
+    EXPECT_EQ(CountedString::encode(QString(300, QLatin1Char('x')), 255).at(0), char(255));
+}
+
+TEST(CountedString, DecodesFromHandMadeBytes)
+{
+    // Two fields of capacity 3 side by side; the first length byte is damaged.
+    const QByteArray damaged = bytes({0xFF, 'A', 'B', 'C', 2, 'Z', 'Z', 0});
+    EXPECT_EQ(CountedString::decode(damaged.constData(), 3), QStringLiteral("ABC"));
+    EXPECT_EQ(CountedString::decode(damaged.constData() + 4, 3), QStringLiteral("ZZ"));
+
+    const QByteArray high = bytes({5, 0x80, ' ', 0xEC, 0x81, '\t', 'j', 'u', 'n', 'k'});
+    EXPECT_EQ(CountedString::decode(high.constData(), 9), QStringLiteral("\u20ac \u00ec\u0081"));
+    const QByteArray padded = bytes({4, ' ', 'X', ' ', ' ', 'q'});
+    EXPECT_EQ(CountedString::decode(padded.constData(), 5), QStringLiteral("X"));
+}
+
+TEST(RecordLayout, VehicleOffsetsMatchTheArchive)
+{
+    const RecordLayout &l = VehicleRecord::layout();
+    ASSERT_EQ(l.fieldCount(), 38);
+    EXPECT_EQ(l.size(), 3410);
+    const int offsets[38] = {0,    51,   102,  153,  204,  217,  238,  289,  340,  461,  512,  563,  574,
+                             625,  676,  727,  778,  829,  880,  1001, 1052, 1103, 1354, 1405, 1456, 1507,
+                             1558, 1609, 1620, 1631, 1642, 1653, 1904, 2155, 2406, 2657, 2908, 3159};
+    for (int i = 0; i < 38; ++i)
+        EXPECT_EQ(l.offset(i), offsets[i]) << l.name(i);
+    EXPECT_EQ(l.offset(l.indexOf(QStringLiteral("txtTarga"))), 204);
+    EXPECT_EQ(l.capacity(l.indexOf(QStringLiteral("txtTarga"))), 12);
+}
+
+class ArchiveFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("a.pro")) const { return dir.filePath(name); }
+};
+
+TEST_F(ArchiveFileTest, MissingFileIsCreatedEmptyByAReadingAction)
+{
+    ArchiveFile f;
+    f.openOrCreate(path(), 10);
+    EXPECT_EQ(f.recordCount(), 0);
+    EXPECT_TRUE(f.atEnd());
+    f.close();
+    EXPECT_TRUE(QFile::exists(path()));
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+}
+
+TEST_F(ArchiveFileTest, PartialTrailingRecordIsIgnoredAndOverwrittenByAppend)
+{
+    // Two whole records of 4 bytes and three stray bytes.
+    writeFile(path(), QByteArray("AAAABBBBxyz"));
+    ArchiveFile f;
+    f.openOrCreate(path(), 4);
+    EXPECT_EQ(f.recordCount(), 2);
+    QList<QByteArray> seen;
+    while (!f.atEnd())
+        seen << f.readNext();
+    EXPECT_EQ(seen, (QList<QByteArray>{"AAAA", "BBBB"}));
+    EXPECT_EQ(f.append("CCCC"), 3);
+    f.close();
+    EXPECT_EQ(readFile(path()), QByteArray("AAAABBBBCCCC"));
+}
+
+TEST_F(ArchiveFileTest, PositionsReadWriteAndAppend)
+{
+    writeFile(path(), QByteArray("111122223333"));
+    ArchiveFile f;
+    f.openOrCreate(path(), 4);
+    EXPECT_EQ(f.readAt(2), QByteArray("2222"));
+    EXPECT_EQ(f.readNext(), QByteArray("3333"));
+    EXPECT_TRUE(f.atEnd());
+    f.writeAt(2, "bbbb");
+    EXPECT_EQ(f.readNext(), QByteArray("3333"));
+    EXPECT_EQ(f.append("4444"), 4);
+    EXPECT_THROW(f.readAt(5), ArchiveError);
+    EXPECT_THROW(f.readAt(0), ArchiveError);
+    EXPECT_THROW(f.writeAt(5, "5555"), ArchiveError);
+    EXPECT_THROW(f.append("too long"), ArchiveError);
+    f.close();
+    EXPECT_EQ(readFile(path()), QByteArray("1111bbbb33334444"));
+}
+
+TEST_F(ArchiveFileTest, SequentialScanCrossesReadAheadChunks)
+{
+    const int size = 1000, count = 2500;   // more than two read-ahead chunks
+    QByteArray content;
+    for (int i = 0; i < count; ++i)
+        content += QByteArray::number(i).leftJustified(size, '.');
+    writeFile(path(), content);
+    ArchiveFile f;
+    f.openOrCreate(path(), size);
+    int n = 0;
+    while (!f.atEnd()) {
+        ASSERT_EQ(f.readNext(), QByteArray::number(n).leftJustified(size, '.'));
+        ++n;
+    }
+    EXPECT_EQ(n, count);
+    EXPECT_EQ(f.readAt(1235).left(4), QByteArray("1234"));
+    EXPECT_EQ(f.readNext().left(4), QByteArray("1235"));
+}
+
+TEST_F(ArchiveFileTest, ReadOnlyArchiveIsRefusedAndLeftUnchanged)
+{
+    const QByteArray content("AAAABBBB");
+    writeFile(path(), content);
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ArchiveFile f;
+    EXPECT_THROW(f.openOrCreate(path(), 4), ArchiveError);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(readFile(path()), content);
+    EXPECT_EQ(QFileInfo(path()).size(), 8);
+}
+
+TEST_F(ArchiveFileTest, ArchiveFolderFollowsTheOverrideWithTrailingSeparator)
+{
+    qputenv("QUINDORA_ARCHIVE_DIR", dir.path().toUtf8());
+    EXPECT_EQ(archiveFolder(), dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(VehicleRecord::path(), dir.path() + QStringLiteral("/Parco_Automezzi.pro"));
+    EXPECT_EQ(VehicleRecord::photoPath(7), dir.path() + QStringLiteral("/Autoparco/Scheda_Veicolo_7.jpg"));
+    qunsetenv("QUINDORA_ARCHIVE_DIR");
+}
+
+TEST_F(ArchiveFileTest, VehicleRecordBytesAtTheirOffsets)
+{
+    Record r(VehicleRecord::layout());
+    r.setText("txtTipo", u"Autocarro");
+    r.setText("txtTarga", u" ab123cd ");
+    r.setText("txtScadBollo", u"31/01/2025");
+    r.setText("lblDesc03", u"Libretto");
+    const QByteArray &b = r.bytes();
+    ASSERT_EQ(b.size(), 3410);
+    EXPECT_EQ(b.mid(0, 10), QByteArray("\x09" "Autocarro"));
+    EXPECT_EQ(b.mid(204, 8), QByteArray("\x07" "ab123cd"));
+    EXPECT_EQ(b.mid(1642, 11), QByteArray("\x0A" "31/01/2025"));
+    EXPECT_EQ(b.mid(3159, 9), QByteArray("\x08" "Libretto"));
+    Record back(VehicleRecord::layout(), b);
+    EXPECT_EQ(back.text("txtTarga"), QStringLiteral("ab123cd"));
+}
+
+// Appenders in separate processes must each get their own position.
+TEST_F(ArchiveFileTest, ConcurrentAppendsFromProcessesLoseNoRecord)
+{
+    const int processes = 4, each = 200, size = 16;
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                for (int i = 0; i < each; ++i) {
+                    ArchiveFile f;
+                    f.openOrCreate(path(), size);
+                    f.append(QByteArray("p%1-%2").replace("%1", QByteArray::number(p)).replace("%2", QByteArray::number(i)).leftJustified(size, ' '));
+                    f.close();
+                }
+            } catch (...) {
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const QByteArray all = readFile(path());
+    ASSERT_EQ(all.size(), processes * each * size);
+    std::set<QByteArray> distinct;
+    for (int i = 0; i < processes * each; ++i)
+        distinct.insert(all.mid(i * size, size));
+    EXPECT_EQ(int(distinct.size()), processes * each);
+}
+
+TEST_F(ArchiveFileTest, ConcurrentAppendsFromSeparateHandlesLoseNoRecord)
+{
+    const int threads = 4, each = 200, size = 8;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                ArchiveFile f;
+                f.openOrCreate(path(), size);
+                f.append(QByteArray::number(t * 1000 + i).leftJustified(size, ' '));
+            }
+        });
+    for (auto &th : pool)
+        th.join();
+    const QByteArray all = readFile(path());
+    ASSERT_EQ(all.size(), threads * each * size);
+    std::set<QByteArray> distinct;
+    for (int i = 0; i < threads * each; ++i)
+        distinct.insert(all.mid(i * size, size));
+    EXPECT_EQ(int(distinct.size()), threads * each);
+}

@@ -1,0 +1,67 @@
+#include "app/FormRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace FormRules;
+
+TEST(FormRules, LetterCaseChangesOnlyAtoZ)
+{
+    EXPECT_EQ(upperAZ(u"ab12cd \u00e0\u00e8\u00df z"), QStringLiteral("AB12CD \u00e0\u00e8\u00df Z"));
+    EXPECT_EQ(upperTrimmed(u" ab12cd "), QStringLiteral("AB12CD"));
+}
+
+TEST(FormRules, ShortestDecimalForm)
+{
+    const std::pair<double, const char *> cases[] = {
+        {45, "45"}, {45.5, "45,5"}, {-300, "-300"}, {0.1 + 0.2, "0,3"}, {1234567.25, "1234567,25"}, {-0.0, "0"},
+    };
+    for (const auto &[v, expected] : cases)
+        EXPECT_EQ(shortestDecimal(v), QString::fromLatin1(expected)) << v;
+}
+
+TEST(FormRules, AmountNormalisation)
+{
+    struct Case {
+        const char *text;
+        int decimals;
+        const char *expected;
+    } cases[] = {
+        {"12", 4, "12,00"},       {"12,5", 4, "12,50"},      {"3,14159", 4, "3,1416"}, {"3,14159", 2, "3,14"},
+        {"7,123456", 4, "7,1235"}, {"", 4, "0,00"},          {"   ", 2, "0,00"},        {"1,2,3", 4, "0,00"},
+        {"abc", 4, "0,00"},        {",5", 2, "0,50"},         {"0", 2, "0,00"},         {" 45,50 ", 2, "45,50"},
+        {"1.5", 4, "0,00"},        {"-3", 2, "-3,00"},        {"2,999", 2, "3,00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(normaliseAmount(QString::fromLatin1(c.text), c.decimals), QString::fromLatin1(c.expected))
+            << c.text << " / " << c.decimals;
+}
+
+TEST(FormRules, KmNormalisation)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "0"}, {"  ", "0"}, {"abc", "0"}, {"12,5", "13"}, {"12,4", "12"}, {"150000", "150000"}, {"1,2,3", "0"},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(normaliseKm(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+}
+
+TEST(FormRules, KeyFilters)
+{
+    for (QChar c : QStringLiteral("0123456789"))
+        EXPECT_TRUE(isDigitChar(c) && isAmountChar(c));
+    EXPECT_FALSE(isDigitChar(QLatin1Char(',')));
+    EXPECT_TRUE(isAmountChar(QLatin1Char(',')));
+    EXPECT_FALSE(isAmountChar(QLatin1Char('.')));
+    for (QChar c : QStringLiteral("&/<>\u20ac\u00a3\u00b0\u00c0\u00e9\u00fc\u00d1"))
+        EXPECT_TRUE(isPlateRefused(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("AZaz09- .\u00c3"))
+        EXPECT_FALSE(isPlateRefused(c)) << int(c.unicode());
+}
+
+TEST(FormRules, DatesAreDayMonthYearWithLeadingZeros)
+{
+    EXPECT_EQ(formatDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(formatDate(QDate(2025, 1, 9)), QStringLiteral("09/01/2025"));
+    EXPECT_EQ(parseDate(u" 17/06/2024 "), QDate(2024, 6, 17));
+    EXPECT_FALSE(parseDate(u"31/02/2024").isValid());
+}

@@ -1,0 +1,515 @@
+#include "GuiHarness.h"
+
+#include "app/Avvio.h"
+#include "app/Calendario.h"
+#include "app/Clock.h"
+#include "app/Crypt.h"
+#include "app/FormKit.h"
+#include "app/InfoWindows.h"
+#include "app/Password.h"
+#include "app/PasswordStore.h"
+#include "archive/ArchiveFile.h"
+#include "fleet/Autoparco.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Kind = Platform::MessageKind;
+
+namespace {
+
+void click(QWidget *w)
+{
+    QVERIFY2(w, "control not found");
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->click();
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+}
+
+QLineEdit *field(QWidget *form, const char *name)
+{
+    return form->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QWidget *child(QWidget *form, const char *name)
+{
+    return form->findChild<QWidget *>(QLatin1String(name));
+}
+
+void type(QWidget *form, const char *name, const QString &text)
+{
+    QLineEdit *f = field(form, name);
+    f->setFocus();
+    f->selectAll();
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(f, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QString fieldAt(const QByteArray &file, int record, int offset)
+{
+    const QByteArray r = file.mid((record - 1) * 3410, 3410);
+    return QString::fromLatin1(r.mid(offset + 1, static_cast<unsigned char>(r.at(offset))));
+}
+
+const std::pair<const char *, QString> kVehicle[] = {
+    {"txtTipo", QStringLiteral("Autocarro")},       {"txtMarca", QStringLiteral("Iveco")},
+    {"txtModello", QStringLiteral("Daily 35")},     {"txtTarga", QStringLiteral("ab/c \u00e9123")},
+    {"txtChilometri", QStringLiteral("125000")},    {"txtAmbiente", QStringLiteral("Euro 6")},
+    {"txtAutista", QStringLiteral("Rossi Mario")}, {"txtNote", QStringLiteral("Revisionato in officina")},
+};
+
+} // namespace
+
+class FoundationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FormKit::applyFormats(); }
+
+    void startsWithLoginAndOpensHubOnlyWithThePassword()
+    {
+        GuiHarness h;
+        auto *login = h.form<TfrmPassword>("TfrmPassword");
+        QWidget *hub = h.form("TfrmAvvio");
+        Application_showLoginOnly(login);
+        QVERIFY(hub && !hub->isVisible());
+        QVERIFY(!h.form("TfrmAutoparco")->isVisible());
+
+        QVERIFY(!login->cmdOK->isEnabled());
+        QTest::keyClicks(login->txtPassword, QStringLiteral("   "));
+        QVERIFY(!login->cmdOK->isEnabled());
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        QVERIFY(h.script.messages.isEmpty());
+
+        login->txtPassword->clear();
+        QTest::keyClicks(login->txtPassword, QStringLiteral("sbagliata"));
+        QVERIFY(login->cmdOK->isEnabled());
+        click(login->cmdOK);
+        QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: password errata."));
+        QCOMPARE(h.script.messages.last().kind, Kind::Plain);
+        QVERIFY(login->txtPassword->text().isEmpty());
+        QVERIFY(!hub->isVisible());
+
+        QTest::keyClicks(login->txtPassword, QStringLiteral("  QuinDora "));
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        QVERIFY(hub->isVisible());
+        QVERIFY(!login->isVisible());
+        QVERIFY(login->lblMemory->text().isEmpty());
+    }
+
+    void hubTilesOpenModulesAndCornersWork()
+    {
+        GuiHarness h;
+        QWidget *hub = h.login();
+        QVERIFY(hub->isVisible());
+        QWidget *card = h.form("TfrmAutoparco");
+        // Tiles of modules not in the program yet are disabled.
+        QVERIFY(!child(hub, "btnConduttori")->isEnabled());
+        QVERIFY(!child(hub, "imgViaggi")->isEnabled());
+        for (const char *opener : {"imgFlotta", "btnFlotta"}) {
+            click(child(hub, opener));
+            QVERIFY(card->isVisible());
+            QVERIFY(!hub->isVisible());
+            card->close();
+            QVERIFY(!card->isVisible());
+            QVERIFY(hub->isVisible());
+        }
+        click(child(hub, "btnConduttori"));
+        QVERIFY(hub->isVisible());
+
+        // The help opens a fresh window each time with the hub's topic.
+        QStringList titles;
+        QString text;
+        h.script.onModal = [&](QDialog *d) {
+            titles << d->findChild<QLabel *>(QStringLiteral("lblTitolo"))->text();
+            text = d->findChild<QPlainTextEdit *>(QStringLiteral("txtGuida"))->toPlainText();
+        };
+        click(child(hub, "imgGuida"));
+        click(child(hub, "imgGuida"));
+        QCOMPARE(titles, QStringList(2, QStringLiteral("Uno sguardo a Quindora 5.0")));
+        QVERIFY(text.contains(QStringLiteral("QUINDORA")));
+        QVERIFY(text.contains(QStringLiteral("chiavetta USB")));
+        QVERIFY(TfrmGuida::topicText(QStringLiteral("avvio")).contains(QStringLiteral(".\r\n\r\n")));
+
+        // Info window: the e-mail link hands a quoted mailto: to the desktop.
+        h.script.onModal = [&](QDialog *d) {
+            QCOMPARE(d->objectName(), QStringLiteral("TfrmInfo"));
+            click(d->findChild<QWidget *>(QStringLiteral("imgEmail")));
+        };
+        click(child(hub, "imgInfo"));
+        QCOMPARE(h.script.opened.last(), QUrl(QStringLiteral("mailto:") + Maker::email()));
+        h.script.onModal = [&](QDialog *d) { QCOMPARE(d->objectName(), QStringLiteral("TfrmSplash")); };
+        click(child(hub, "imgCrediti"));
+        click(child(hub, "icoSito"));
+        QCOMPARE(h.script.opened.last(), QUrl(Maker::webSite()));
+
+        click(child(hub, "imgEsci"));
+        QCOMPARE(h.script.quitCount, 1);
+        hub->close();
+        QCOMPARE(h.script.quitCount, 2);
+    }
+
+    void helpPdfLinkPassesAQuotedFullPath()
+    {
+        GuiHarness h(QStringLiteral("Cartella con spazi"));
+        h.script.onModal = [&](QDialog *d) { click(d->findChild<QWidget *>(QStringLiteral("imgPDF"))); };
+        TfrmGuida::showTopic(nullptr, QStringLiteral("T"), QStringLiteral("avvio"));
+        QCOMPARE(h.script.opened.size(), 1);
+        QCOMPARE(h.script.opened.last().toLocalFile(), h.file(QStringLiteral("Guida.pdf")));
+    }
+
+    void passwordChangeChecksOldAndConfirmation()
+    {
+        GuiHarness h;
+        auto *login = h.form<TfrmPassword>("TfrmPassword");
+        auto *change = h.form<TfrmCambiaPassword>("TfrmCambiaPassword");
+        Application_showLoginOnly(login);
+        click(login->findChild<QWidget *>(QStringLiteral("btnCambiaPassword")));
+        QVERIFY(change->isVisible());
+        QVERIFY(!login->isVisible());
+        QVERIFY(!change->cmdOK->isEnabled());
+
+        auto fill = [&](const QString &old, const QString &nuova, const QString &conferma) {
+            change->txtPasswordOld->setText(old);
+            change->txtPasswordNew->setText(nuova);
+            change->txtConferma->setText(conferma);
+        };
+        fill(QStringLiteral("altra"), QStringLiteral("nuova"), QStringLiteral("nuova"));
+        QVERIFY(change->cmdOK->isEnabled());
+        click(change->cmdOK);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kWrongOld));
+        QVERIFY(change->txtPasswordOld->text().isEmpty());
+
+        fill(QStringLiteral("quindora"), QStringLiteral("nuova"), QStringLiteral("NUOVA"));
+        click(change->cmdOK);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kNotConfirmed));
+        QVERIFY(change->txtPasswordNew->text().isEmpty() && change->txtConferma->text().isEmpty());
+        QVERIFY(change->isVisible());
+
+        fill(QStringLiteral(" QUINDORA"), QStringLiteral("nuova "), QStringLiteral(" nuova"));
+        click(change->cmdOK);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kChanged));
+        QVERIFY(!change->isVisible());
+        QVERIFY(login->isVisible());
+        QVERIFY(login->txtPassword->text().isEmpty());
+        const QString stored = PasswordStore::readStored(h.file(QStringLiteral("unins000.dll")));
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(!stored.contains(QStringLiteral("NUOVA")));
+
+        QTest::keyClicks(login->txtPassword, QStringLiteral("quindora"));
+        click(login->cmdOK);
+        QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: password errata."));
+        QTest::keyClicks(login->txtPassword, QStringLiteral("Nuova"));
+        click(login->cmdOK);
+        QVERIFY(h.form("TfrmAvvio")->isVisible());
+    }
+
+    void olderCipheredPasswordFileStillOpensAndIsUpgraded()
+    {
+        GuiHarness h;
+        const QString path = h.file(QStringLiteral("unins000.dll"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Accesso]\r\nValore=" + encryptPassword(u"FLOTTA").toLatin1() + "\r\n[Altro]\r\nChiave=1\r\n");
+        }
+        auto *login = h.form<TfrmPassword>("TfrmPassword");
+        Application_showLoginOnly(login);
+        QTest::keyClicks(login->txtPassword, QStringLiteral("flotta"));
+        click(login->cmdOK);
+        QVERIFY(h.form("TfrmAvvio")->isVisible());
+
+        auto *change = h.form<TfrmCambiaPassword>("TfrmCambiaPassword");
+        change->show();
+        change->txtPasswordOld->setText(QStringLiteral("Flotta"));
+        change->txtPasswordNew->setText(QStringLiteral("mezzi"));
+        change->txtConferma->setText(QStringLiteral("mezzi"));
+        click(change->cmdOK);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kChanged));
+        const QByteArray ini = h.readFile(QStringLiteral("unins000.dll"));
+        QVERIFY(ini.startsWith("[Accesso]\r\nValore=$argon2id$"));
+        QVERIFY(ini.endsWith("\r\n[Altro]\r\nChiave=1\r\n"));
+
+        // A damaged value is a reading failure, not a wrong password.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Accesso]\r\nValore=QQ\r\n");
+        f.close();
+        QTest::keyClicks(login->txtPassword, QStringLiteral("mezzi"));
+        click(login->cmdOK);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kReadFailure));
+    }
+
+    void vehicleCardSavesPagesAndDuplicates()
+    {
+        GuiHarness h;
+        h.login();
+        click(child(h.form("TfrmAvvio"), "btnFlotta"));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Pronto per registrare una nuova scheda..."));
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
+
+        // Empty archive: every paging button says so and creates the file.
+        for (const char *b : {"cmdPrimo", "cmdUltimo", "cmdAvanti", "cmdIndietro"}) {
+            h.script.messages.clear();
+            click(child(card, b));
+            QCOMPARE(h.script.lastText(), QStringLiteral("L'archivio non contiene nessuna scheda."));
+            QCOMPARE(h.script.messages.last().kind, Kind::Information);
+        }
+        QVERIFY(QFile::exists(h.file(QStringLiteral("Parco_Automezzi.pro"))));
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")).size(), 0);
+
+        // Required fields in their order, each with its message and focus.
+        const std::pair<const char *, const char *> required[] = {
+            {"txtTipo", "il tipo di veicolo."}, {"txtMarca", "la marca del veicolo."},
+            {"txtModello", "il modello del veicolo."}, {"txtTarga", "la targa del veicolo."}};
+        type(card, "txtTipo", QStringLiteral("   "));
+        for (const auto &[name, what] : required) {
+            click(child(card, "cmdSalva"));
+            QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+            QCOMPARE(h.script.lastText(),
+                     QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare ") + QLatin1String(what));
+            QCOMPARE(QApplication::focusWidget(), field(card, name));
+            for (const auto &[fname, value] : kVehicle)
+                if (QLatin1String(fname) == QLatin1String(name))
+                    type(card, fname, value);
+        }
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("ABC123"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio."));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QVERIFY(QFile::exists(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+
+        QByteArray file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3410);
+        QCOMPARE(fieldAt(file, 1, 0), QStringLiteral("Autocarro"));
+        QCOMPARE(fieldAt(file, 1, 102), QStringLiteral("Iveco"));
+        QCOMPARE(fieldAt(file, 1, 204), QStringLiteral("ABC123"));
+        QCOMPARE(fieldAt(file, 1, 1405), QStringLiteral("Rossi Mario"));
+        QCOMPARE(fieldAt(file, 1, 1653), QStringLiteral("Revisionato in officina"));
+        QCOMPARE(file.at(727), char(6));   // "Euro 6"
+
+        type(card, "txtColore", QStringLiteral("Bianco"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
+        file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3410);
+        QCOMPARE(fieldAt(file, 1, 238), QStringLiteral("Bianco"));
+
+        // A second vehicle, then paging.
+        click(child(card, "cmdNuovo"));
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QVERIFY(field(card, "txtMarca")->text().isEmpty());
+        for (const auto &[fname, value] : {std::pair{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtTarga", "fk 321 zz"}})
+            type(card, fname, QString::fromLatin1(value));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(fieldAt(h.readFile(QStringLiteral("Parco_Automezzi.pro")), 2, 204), QStringLiteral("FK321ZZ"));
+
+        h.script.messages.clear();
+        click(child(card, "cmdAvanti"));   // already the last: nothing
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
+        QVERIFY(h.script.messages.isEmpty());
+        click(child(card, "cmdIndietro"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QCOMPARE(field(card, "txtMarca")->text(), QStringLiteral("Iveco"));
+        QCOMPARE(field(card, "txtColore")->text(), QStringLiteral("Bianco"));
+        click(child(card, "cmdIndietro"));  // already the first: nothing
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QVERIFY(h.script.messages.isEmpty());
+        click(child(card, "cmdUltimo"));
+        QCOMPARE(field(card, "txtModello")->text(), QStringLiteral("Panda"));
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdIndietro"));  // from a new card: record 1
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdAvanti"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+
+        // Duplica: a new card with the same data, appended on Salva.
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdDuplica"));
+        QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kDuplicateNew));
+        click(child(card, "cmdPrimo"));
+        const QByteArray before = h.readFile(QStringLiteral("Parco_Automezzi.pro")).left(3410);
+        click(child(card, "cmdDuplica"));
+        QCOMPARE(h.script.lastText(),
+                 QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
+                                "Al termine premere Salva per inserire la scheda in archivio."));
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QCOMPARE(field(card, "txtMarca")->text(), QStringLiteral("Iveco"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdSalva"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+        file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3 * 3410);
+        QCOMPARE(file.left(3410), before);
+        QCOMPARE(fieldAt(file, 3, 204), QStringLiteral("ABC123"));
+
+        card->close();
+        QVERIFY(h.form("TfrmAvvio")->isVisible());
+    }
+
+    void vehiclePhotoFollowsItsPosition()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        QImage red(200, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        card->imgFoto->setImage(red);
+        click(child(card, "cmdSalva"));
+        const QImage stored(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg")));
+        QCOMPARE(stored.size(), QSize(200, 100));
+        QVERIFY(qRed(stored.pixel(100, 50)) > 200 && qGreen(stored.pixel(100, 50)) < 60);
+
+        click(child(card, "cmdNuovo"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image().size(), QSize(200, 100));
+
+        // A vehicle whose photo file is missing shows the blank picture and
+        // stores it at its next save.
+        QFile::remove(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg")));
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdSalva"));
+        QCOMPARE(QImage(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))).size(), QSize(308, 173));
+    }
+
+    void readOnlyArchiveReportsAndStaysUnchanged()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        click(child(card, "cmdSalva"));
+        const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
+        const QByteArray before = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+
+        h.script.messages.clear();
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.last().kind, Kind::Error);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(accessFailureText().contains(QStringLiteral("all'archivio.\n\r\n\rAccertarsi")));
+
+        // A failed write shows no success and keeps the position as it was.
+        type(card, "txtColore", QStringLiteral("Rosso"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        click(child(card, "cmdNuovo"));
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), before);
+    }
+
+    void fieldConventionsOnTheVehicleCard()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+
+        // Capacity, Enter order and the loop back to the first field.
+        QCOMPARE(field(card, "txtTarga")->maxLength(), 12);
+        QCOMPARE(field(card, "txtIncidenti")->maxLength(), 250);
+        type(card, "txtTarga", QStringLiteral("ABCDEFGHIJKLMN"));
+        QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("ABCDEFGHIJKL"));
+        QTest::keyClick(field(card, "txtTarga"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtAnno"));
+        field(card, "txtNote")->setFocus();
+        QTest::keyClick(field(card, "txtNote"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
+        for (const FieldSpec &spec : TfrmAutoparco::fieldTable()) {
+            field(card, spec.control)->setFocus();
+            QTest::keyClick(field(card, spec.control), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), field(card, spec.next));
+        }
+
+        // Focus paints yellow; the rest colour is alice blue or white.
+        QVERIFY(field(card, "txtTipo")->styleSheet().contains(QStringLiteral("#f0f8ff")));
+        QVERIFY(field(card, "txtAutista")->styleSheet().contains(QStringLiteral("#ffffff")));
+        QVERIFY(field(card, "txtTipo")->styleSheet().contains(QStringLiteral(":focus { background: #FFFF00")));
+
+        // Date field: any key opens the picker on today; Importa writes it.
+        QLineEdit *bollo = field(card, "txtScadBollo");
+        QVERIFY(bollo->isReadOnly());
+        bollo->setText(QStringLiteral("01/05/2023"));
+        QStringList tokens;
+        QDate shown;
+        h.script.onModal = [&](QDialog *d) {
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            tokens << picker->lblMemory->text();
+            shown = picker->calAppuntamenti->selectedDate();
+            click(d->findChild<QWidget *>(QStringLiteral("btnAnnulla")));
+        };
+        bollo->setFocus();
+        QTest::keyClick(bollo, Qt::Key_5);
+        QCOMPARE(tokens, QStringList{QStringLiteral("autoparco_scadbollo")});
+        QCOMPARE(shown, QDate(2024, 1, 9));
+        QCOMPARE(bollo->text(), QStringLiteral("01/05/2023"));
+        h.script.onModal = [&](QDialog *d) { click(d->findChild<QWidget *>(QStringLiteral("btnImportaData"))); };
+        QTest::keyClick(bollo, Qt::Key_A);
+        QCOMPARE(bollo->text(), QStringLiteral("09/01/2024"));
+        QTest::keyClick(bollo, Qt::Key_Backspace);
+        QVERIFY(bollo->text().isEmpty());
+        field(card, "txtLettura")->setFocus();
+        QTest::keyClick(field(card, "txtLettura"), Qt::Key_Space);
+        QCOMPARE(field(card, "txtLettura")->text(), QStringLiteral("09/01/2024"));
+        QTest::keyClick(field(card, "txtLettura"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtAlimentazione"));
+
+        // A token in no row leaves the picker open and writes nothing.
+        TfrmCalendario stray;
+        stray.lblMemory->setText(QStringLiteral("Autoparco_scadbollo"));
+        stray.show();
+        click(stray.findChild<QWidget *>(QStringLiteral("btnImportaData")));
+        QVERIFY(stray.isVisible());
+
+        // Status hints: a button writes its hint, the background clears it.
+        QWidget *salva = child(card, "cmdSalva");
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(salva, &enter);
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        QTest::mouseMove(card->panel(), QPoint(500, 600));
+        QMouseEvent move(QEvent::MouseMove, QPointF(500, 600), QPointF(500, 600), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(card->panel(), &move);
+        QVERIFY(card->panInfo->text().isEmpty());
+
+        // Disabled until their windows exist.
+        for (const char *b : {"cmdTrova", "cmdEsporta", "cmdStampa", "cmdAnteprima", "cmdSlideshow", "cmdFile", "btnCosti", "btnCaricaFoto"})
+            QVERIFY2(!child(card, b)->isEnabled(), b);
+    }
+
+private:
+    static void Application_showLoginOnly(TfrmPassword *login) { GuiHarness::activate(login); }
+};
+
+QTEST_MAIN(FoundationTest)
+#include "FoundationTest.moc"

@@ -1,0 +1,54 @@
+#include "GuiHarness.h"
+
+#include "app/Application.h"
+#include "app/Clock.h"
+#include "app/Password.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+GuiHarness::GuiHarness(const QString &folderName)
+{
+    m_folder = m_dir.path() + QLatin1Char('/') + folderName;
+    QDir().mkpath(m_folder);
+    QFile::copy(QStringLiteral(QUINDORA_SHIPPED_DIR "/unins000.dll"), file(QStringLiteral("unins000.dll")));
+    QFile::setPermissions(file(QStringLiteral("unins000.dll")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("QUINDORA_ARCHIVE_DIR", m_folder.toUtf8());
+    Platform::setScript(&script);
+    Application::createForms();
+}
+
+GuiHarness::~GuiHarness()
+{
+    Forms::destroyAll();
+    Platform::setScript(nullptr);
+    Clock::reset();
+    qunsetenv("QUINDORA_ARCHIVE_DIR");
+}
+
+QByteArray GuiHarness::readFile(const QString &name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void GuiHarness::activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+QWidget *GuiHarness::login()
+{
+    auto *login = form<TfrmPassword>("TfrmPassword");
+    Application::showLogin();
+    activate(login);
+    QTest::keyClicks(login->txtPassword, QStringLiteral("quindora"));
+    QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    return form("TfrmAvvio");
+}

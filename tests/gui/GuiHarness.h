@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/Platform.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+// A fresh archive folder, the shipped password file, scripted dialogs and
+// the program's forms, for one test.
+class GuiHarness
+{
+public:
+    explicit GuiHarness(const QString &folderName = QStringLiteral("archivi"));
+    ~GuiHarness();
+
+    QString folder() const { return m_folder; }
+    QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+    QByteArray readFile(const QString &name) const;
+    Platform::Script script;
+
+    template <typename T = QWidget>
+    T *form(const char *name) const;
+    // Shows a window and waits until it has the focus.
+    static void activate(QWidget *w);
+    // Logs in with the factory password and returns the hub.
+    QWidget *login();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+#include "app/Forms.h"
+
+template <typename T>
+T *GuiHarness::form(const char *name) const
+{
+    return qobject_cast<T *>(Forms::find(QLatin1String(name)));
+}
