@@ -51,7 +51,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     subtitle->setFont(FormKit::verdana(15));
     subtitle->setStyleSheet(QStringLiteral("color: #4A6F8F; background: transparent;"));
 
-    const int tileW = 200, gap = 24, left = (kPanel.width() - 4 * tileW - 3 * gap) / 2;
+    const int tileW = 212, gap = 16, left = (kPanel.width() - 4 * tileW - 3 * gap) / 2;
     for (int i = 0; i < 8; ++i) {
         const Tile &t = kTiles[i];
         const int x = left + (i % 4) * (tileW + gap);
@@ -62,11 +62,11 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
         card->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FFFFFF, stop:1 #E6F1FA);"
                                            " border: 1px solid #B5CFE6; border-radius: 12px; }"));
         auto *pic = new ClickPicture(QLatin1String(t.picture), QLatin1String(t.svg), QSize(112, 112), pan);
-        pic->move(x + (tileW - 112) / 2, y + 16);
+        pic->move(x + (tileW - 112) / 2, y + 18);
         auto *btn = new PictureButton(QLatin1String(t.button), QString::fromUtf8(t.caption), QString(), pan);
         btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        btn->setFont(FormKit::verdana(13, true));
-        btn->setGeometry(x + 8, y + 142, tileW - 16, 44);
+        btn->setFont(FormKit::verdana(12, true));
+        btn->setGeometry(x + 4, y + 142, tileW - 8, 44);
         const QString target = QLatin1String(t.form);
         auto open = [this, target] {
             if (QWidget *module = Forms::find(target))

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -27,6 +28,9 @@ QWidget *find(const QString &name)
 void showInstead(QWidget *toShow, QWidget *toHide)
 {
     if (toShow) {
+        // Without a window manager "maximised" alone does not resize.
+        if (const QScreen *screen = toShow->screen())
+            toShow->setGeometry(screen->availableGeometry());
         toShow->showMaximized();
         toShow->raise();
         toShow->activateWindow();

@@ -184,7 +184,8 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     int x = 14;
     for (const Button &b : kToolbar) {
         auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
-        btn->setGeometry(x, 8, 56, 64);
+        btn->setGeometry(x, 8, 58, 64);
+        btn->setFont(FormKit::verdana(10));
         disableUntilReady(btn, b.ready);
         x += 58;
         if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Quindora 5.0: set-up, build, start and tests in one place.
+#   bash quindora.sh start   installs what is missing, builds, starts the program
+#   bash quindora.sh test    installs what is missing, builds, runs every test
+#   bash quindora.sh bench   builds and runs the benchmarks
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+BUILD_DIR=${QUINDORA_BUILD_DIR:-build}
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config
+  qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  qt6-translations-l10n qt6-image-formats-plugins
+  fonts-liberation2 fonts-dejavu-core
+  libsodium-dev googletest libgtest-dev libbenchmark-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installazione dei pacchetti mancanti: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  install_missing
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  start)
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      port=${QUINDORA_VNC_PORT:-5900}
+      echo "Nessun display grafico: Quindora si avvia su un display virtuale VNC."
+      echo "Per vederlo, collegare un visualizzatore VNC a localhost:$port (per esempio: vncviewer localhost:$port)."
+      exec "$BUILD_DIR/bin/quindora" -platform "vnc:size=1366x768:port=$port"
+    fi
+    exec "$BUILD_DIR/bin/quindora"
+    ;;
+  test)
+    build
+    cd "$BUILD_DIR"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+    ;;
+  bench)
+    build
+    for b in "$BUILD_DIR"/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    ;;
+  build)
+    build
+    ;;
+  *)
+    echo "Uso: bash quindora.sh start | test | bench | build" >&2
+    exit 2
+    ;;
+esac
