@@ -262,13 +262,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut)
             return false;
         auto *field = static_cast<QLineEdit *>(watched);
         const auto it = m_specs.constFind(field);
         if (it == m_specs.constEnd())
             return false;
         const FieldSpec &spec = *it;
+        if (event->type() == QEvent::FocusOut) {
+            normaliseOnExit(field, spec.rules);
+            return false;
+        }
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (spec.rules & FieldSpec::Date) {
@@ -295,14 +299,26 @@ protected:
             return false;
         if (spec.rules & FieldSpec::Plate)
             return std::any_of(text.begin(), text.end(), FormRules::isPlateRefused);
-        if (spec.rules & (FieldSpec::Digits | FieldSpec::Amount)) {
-            const auto allowed = spec.rules & FieldSpec::Amount ? FormRules::isAmountChar : FormRules::isDigitChar;
+        if (spec.rules & (FieldSpec::Digits | FieldSpec::Amount | FieldSpec::Km | FieldSpec::Amount4 | FieldSpec::Amount2)) {
+            const auto allowed = spec.rules & (FieldSpec::Amount | FieldSpec::Amount4 | FieldSpec::Amount2)
+                                     ? FormRules::isAmountChar
+                                     : FormRules::isDigitChar;
             return !std::all_of(text.begin(), text.end(), allowed);
         }
         return false;
     }
 
 private:
+    static void normaliseOnExit(QLineEdit *field, unsigned rules)
+    {
+        if (rules & FieldSpec::Km)
+            field->setText(FormRules::normaliseKm(field->text()));
+        else if (rules & FieldSpec::Amount4)
+            field->setText(FormRules::normaliseAmount(field->text(), 4));
+        else if (rules & FieldSpec::Amount2)
+            field->setText(FormRules::normaliseAmount(field->text(), 2));
+    }
+
     void focusNext(const FieldSpec &spec)
     {
         if (QLineEdit *next = find(spec.next))

@@ -130,6 +130,9 @@ struct FieldSpec {
         Plate = 16,     // number plate key filter
         White = 32,     // white at rest instead of alice blue
         Date = 64,      // read-only date field with a picker token
+        Km = 128,       // digits only; whole kilometres on leaving
+        Amount4 = 256,  // amount keys; four decimals on leaving
+        Amount2 = 512,  // amount keys; two decimals on leaving
     };
     const char *control;
     int capacity;
