@@ -134,6 +134,11 @@ QByteArray ArchiveFile::readAt(qint64 position)
 
 QByteArray ArchiveFile::readNext()
 {
+    return readNextView().toByteArray();
+}
+
+QByteArrayView ArchiveFile::readNextView()
+{
     requireOpen();
     const qint64 index = m_next - m_aheadFirst;
     if (m_ahead.isEmpty() || index < 0 || (index + 1) * m_recordSize > m_ahead.size()) {
@@ -151,7 +156,7 @@ QByteArray ArchiveFile::readNext()
     }
     const qint64 at = (m_next - m_aheadFirst) * m_recordSize;
     ++m_next;
-    return m_ahead.mid(at, m_recordSize);
+    return QByteArrayView(m_ahead.constData() + at, m_recordSize);
 }
 
 bool ArchiveFile::atEnd()

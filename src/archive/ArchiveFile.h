@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
     qint64 recordCount();
     QByteArray readAt(qint64 position);
     QByteArray readNext();
+    // The next record without a copy; valid until the next call on the file.
+    QByteArrayView readNextView();
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);
     // Writes the record after the last whole one and returns its position.

@@ -1,5 +1,7 @@
 #include "app/FormRules.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace FormRules;

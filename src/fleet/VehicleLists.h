@@ -1,0 +1,37 @@
+#pragma once
+
+#include "archive/ListRules.h"
+#include "archive/SpreadsheetWriter.h"
+
+#include <QDate>
+
+// The vehicle archive's lines, criteria, deadlines and export columns.
+namespace VehicleLists {
+
+// Result line of the vehicle search.
+const LineLayout &searchLine();
+// Criteria of the vehicle search: control name = record field name.
+const QVector<const char *> &searchFields();
+
+enum class Deadline { Revisione, Tagliando, Assicurazione, Bollo };
+const char *deadlineField(Deadline d);
+const LineLayout &deadlineLine(Deadline d);
+// True when the date is due within seven days or overdue; false when
+// empty. Throws std::invalid_argument for a text that is not a date.
+bool isDue(QStringView date, const QDate &today);
+
+struct ExportColumn {
+    const char *gridName;
+    const char *gridTitle;
+    int gridWidth;
+    const char *fileTitle;
+    int fileWidth;
+    const char *field;
+    bool readOnly;
+};
+const QVector<ExportColumn> &exportColumns();
+QVector<SheetColumn> sheetColumns();
+QString exportFileName();   // "Parco_Automezzi.xls"
+QString exportSheetName();  // "Parco Automezzi"
+
+} // namespace VehicleLists

@@ -1,0 +1,165 @@
+#include "archive/ArchiveFile.h"
+#include "archive/ListRules.h"
+#include "archive/SpreadsheetWriter.h"
+#include "fleet/VehicleLists.h"
+#include "fleet/VehicleRecord.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Record vehicle(std::initializer_list<std::pair<const char *, const char *>> fields)
+{
+    Record r(VehicleRecord::layout());
+    for (const auto &[name, value] : fields)
+        r.setText(name, QString::fromUtf8(value));
+    return r;
+}
+
+} // namespace
+
+TEST(ListRules, FitColumnPadsAndCuts)
+{
+    EXPECT_EQ(fitColumn(u"abc", 10), QStringLiteral("abc       "));
+    EXPECT_EQ(fitColumn(u"abcdefghijklmn", 10), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(fitColumn(u"", 3), QStringLiteral("   "));
+    EXPECT_EQ(fitColumn(u"never cut at all", -1), QStringLiteral("never cut at all"));
+}
+
+TEST(ListRules, VehicleLinesFollowTheirColumns)
+{
+    const Record r = vehicle({{"txtTipo", "Autocarro"}, {"txtMarca", "Mercedes-Benz"}, {"txtModello", "Sprinter 316 CDI Furgone Lungo"},
+                              {"txtTarga", "AB123CD"}, {"txtProprietario", "Trasporti Bianchi S.r.l. di Bianchi Giovanni e figli"},
+                              {"txtAnno", "2019"}, {"txtChilometri", "184500"}, {"txtScadBollo", "17/06/2024"}});
+    EXPECT_EQ(VehicleLists::searchLine().build(r),
+              QStringLiteral("Autocarro             Mercedes-Benz Sprinter 316 CDI  Targa: AB123CD       Titolare: "
+                             "Trasporti Bianchi S.r.l. di Bi  Anno: 2019        Km: 184500"));
+    EXPECT_EQ(VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo).build(r),
+              QStringLiteral("Autocarro             Mercedes-Benz Sprinter 316 CDI  Targa: AB123CD       Scad. 17/06/2024  "
+                             "Km: 184500      Titolare: Trasporti Bianchi S.r.l. di Bianchi Giovanni e fig"));  // capacity 50
+    // Only the list's own date reaches its line.
+    EXPECT_TRUE(VehicleLists::deadlineLine(VehicleLists::Deadline::Revisione).build(r).contains(QStringLiteral("Scad.             Km")));
+}
+
+TEST(ListRules, LinesSortIgnoringTheCaseOfAtoZ)
+{
+    QStringList lines = {QStringLiteral("beta"), QStringLiteral("AB 2"), QStringLiteral("ab 1"), QStringLiteral("Alfa"),
+                         QStringLiteral("\u00e0 accent"), QStringLiteral("ab 1")};
+    sortLines(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ab 1"), QStringLiteral("ab 1"), QStringLiteral("AB 2"), QStringLiteral("Alfa"),
+                                  QStringLiteral("beta"), QStringLiteral("\u00e0 accent")}));
+    // Equal lines apart from the case keep their order of arrival.
+    QStringList same = {QStringLiteral("AB"), QStringLiteral("ab"), QStringLiteral("Ab")};
+    sortLines(same);
+    EXPECT_EQ(same, (QStringList{QStringLiteral("AB"), QStringLiteral("ab"), QStringLiteral("Ab")}));
+}
+
+TEST(ListRules, FindInListCyclesThroughMatches)
+{
+    const QStringList lines = {QStringLiteral("uno"), QStringLiteral("due AB"), QStringLiteral("tre"), QStringLiteral("quattro"),
+                               QStringLiteral("cinque AB"), QStringLiteral("sei")};
+    QString previous;
+    int sel = findInList(lines, -1, QStringLiteral("ab"), previous);
+    EXPECT_EQ(sel, 1);
+    sel = findInList(lines, sel, QStringLiteral("ab"), previous);
+    EXPECT_EQ(sel, 4);
+    sel = findInList(lines, sel, QStringLiteral("ab"), previous);
+    EXPECT_EQ(sel, 1);
+    // A new text starts again from the first line, which is tested too.
+    EXPECT_EQ(findInList(lines, 4, QStringLiteral("UNO"), previous), 0);
+    EXPECT_EQ(previous, QStringLiteral("uno"));
+    EXPECT_EQ(findInList(lines, 2, QStringLiteral("nessuno"), previous), -1);
+    EXPECT_EQ(findInList(lines, 2, QString(), previous), -1);
+    // Spaces are part of the text searched.
+    EXPECT_EQ(findInList(lines, 0, QStringLiteral(" ab"), previous), 1);
+}
+
+TEST(ListRules, SearchMatchRule)
+{
+    const Record punto = vehicle({{"txtMarca", "FIAT"}, {"txtModello", "Grande Punto"}, {"txtTarga", "AB123CD"}});
+    const Record xab = vehicle({{"txtMarca", "Alfa Romeo"}, {"txtModello", "Giulia"}, {"txtTarga", "XAB999"}});
+    const Record citta = vehicle({{"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtNote", "uso citt\u00e0"}});
+    struct Case {
+        QVector<QPair<const char *, QString>> criteria;
+        int inUse;
+        bool p, x, c;
+    } cases[] = {
+        {{{"txtMarca", QStringLiteral("fi")}, {"txtModello", QStringLiteral("PUNTO")}}, 2, true, false, false},
+        {{{"txtTarga", QStringLiteral("ab")}}, 1, true, true, false},
+        {{{"txtTipo", QStringLiteral(" ")}, {"txtMarca", QStringLiteral("fiat")}}, 1, true, false, true},
+        {{}, 0, true, true, true},
+        {{{"txtMarca", QStringLiteral("fiat ")}}, 1, false, false, false},
+        {{{"txtModello", QStringLiteral(" punto")}}, 1, true, false, false},
+        {{{"txtNote", QStringLiteral("CITT\u00e0")}}, 1, false, false, true},
+        {{{"txtNote", QStringLiteral("CITT\u00c0")}}, 1, false, false, false},
+        {{{"txtNote", QStringLiteral("citt\u03b1")}}, 1, false, false, false},
+    };
+    for (const Case &k : cases) {
+        const MatchRule rule(VehicleRecord::layout(), k.criteria);
+        EXPECT_EQ(rule.inUse(), k.inUse);
+        EXPECT_EQ(rule.matches(punto.bytes().constData()), k.p);
+        EXPECT_EQ(rule.matches(xab.bytes().constData()), k.x);
+        EXPECT_EQ(rule.matches(citta.bytes().constData()), k.c);
+    }
+}
+
+TEST(ListRules, DeadlineWindowIsSevenDaysAndOverdueForever)
+{
+    const QDate today(2024, 6, 10);
+    const std::pair<const char *, bool> cases[] = {
+        {"17/06/2024", true}, {"18/06/2024", false}, {"10/06/2024", true}, {"01/01/2020", true}, {"", false}, {"   ", false},
+        {"09/06/2024", true}, {"31/12/2099", false},
+    };
+    for (const auto &[date, due] : cases)
+        EXPECT_EQ(VehicleLists::isDue(QString::fromLatin1(date), today), due) << date;
+    EXPECT_THROW(VehicleLists::isDue(u"31/02/2024", today), std::invalid_argument);
+    EXPECT_THROW(VehicleLists::isDue(u"domani", today), std::invalid_argument);
+}
+
+TEST(SpreadsheetWriter, BytesMatchTheHandWrittenWorkbook)
+{
+    QFile fixture(QStringLiteral(QUINDORA_FIXTURES_DIR "/prova.xls"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QStringList cells = {QStringLiteral(" Autocarro "), QStringLiteral("<b>grassetto</b> & co"),
+                               QStringLiteral("Compatibilit\u00e0"), QString()};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SpreadsheetWriter::write(out, QStringLiteral("Prova"), {{QStringLiteral("Tipo veicolo"), 250}, {QStringLiteral("Note"), 400}}, 2,
+                             [&](int r, int c) { return cells[r * 2 + c]; });
+    EXPECT_EQ(out.data(), fixture.readAll());
+}
+
+TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SpreadsheetWriter::write(out, VehicleLists::exportSheetName(), VehicleLists::sheetColumns(), 0, [](int, int) { return QString(); });
+    const QByteArray b = out.data();
+    EXPECT_FALSE(b.contains('\n') || b.contains('\r'));
+    EXPECT_TRUE(b.contains("<x:Name>Parco Automezzi</x:Name>"));
+    EXPECT_EQ(b.count("<td style=\"text-align: left; font-weight: bold;\" width="), 25);
+    EXPECT_TRUE(b.contains("<tr><td style=\"text-align: left; font-weight: bold;\" width=250>Tipo veicolo</td>"
+                           "<td style=\"text-align: left; font-weight: bold;\" width=300>Destinazione ed uso</td>"));
+    EXPECT_TRUE(b.contains("width=250>Compatibilit\xe0 ambientale</td>"));
+    EXPECT_TRUE(b.endsWith("width=400>Note</td></tr></table></body></html>"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Parco_Automezzi.xls"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QFile lock(dir.filePath(QStringLiteral(".~lock.Parco_Automezzi.xls#")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    EXPECT_THROW(SpreadsheetWriter::writeFile(path, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 0, [](int, int) { return QString(); }),
+                 ExportError);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
