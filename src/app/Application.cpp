@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Password.h"
 #include "fleet/Autoparco.h"
+#include "fleet/MenuScadenze.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -34,6 +35,7 @@ void createForms()
     auto *hub = new TfrmAvvio;
     Forms::add(hub);
     Forms::add(new TfrmAutoparco);
+    Forms::add(new TfrmMenuScadenze);
     hub->refreshTiles();
 }
 

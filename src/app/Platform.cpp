@@ -5,6 +5,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "archive/Report.h"
 
 namespace {
 
@@ -106,6 +111,60 @@ void openUrl(const QUrl &url)
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+namespace {
+void renderToScriptFile(bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(g_script->printFile);
+    Report::setUpPrinter(printer, landscape);
+    render(printer);
+}
+} // namespace
+
+bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        if (g_script->cancelPrint)
+            return false;
+        ++g_script->prints;
+        renderToScriptFile(landscape, render);
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    Report::setUpPrinter(printer, landscape);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    render(printer);
+    return true;
+}
+
+void preview(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        ++g_script->previews;
+        renderToScriptFile(landscape, render);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    Report::setUpPrinter(printer, landscape);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    dialog.setWindowState(Qt::WindowMaximized);
+    bool failed = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
+        try {
+            render(*p);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    });
+    dialog.exec();
+    if (failed)
+        throw std::runtime_error("preview failed");
 }
 
 void quitProgram()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // Everything modal or external goes through here, so that tests can script
@@ -27,6 +28,10 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &fil
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 // Hands a target to the desktop: file, mailto: or web address.
 void openUrl(const QUrl &url);
+// Print dialog, then `render`; false when the user cancels.
+bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render);
+// The print preview window over `render`.
+void preview(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render);
 void quitProgram();
 
 // What a test scripts and then reads back.
@@ -40,6 +45,10 @@ struct Script {
     std::function<void(QDialog *)> onModal;     // drives a dialog shown modally
     QStringList fileNames;                      // next answers of file dialogs
     QList<QUrl> opened;
+    QString printFile;                          // prints and previews go to this PDF
+    bool cancelPrint = false;                   // answer of the print dialog
+    int prints = 0;
+    int previews = 0;
     int quitCount = 0;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }

@@ -1,11 +1,14 @@
 #include "Autoparco.h"
 
+#include "VehicleDialogs.h"
 #include "VehicleRecord.h"
 #include "app/Calendario.h"
 #include "app/InfoWindows.h"
 #include "archive/ArchiveFile.h"
 
 #include <QDir>
+
+#include <memory>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,9 +110,9 @@ const Button kToolbar[] = {
     {"cmdPrimo", "Prima", "primo", true},        {"cmdIndietro", "Indietro", "indietro", true},
     {"cmdAvanti", "Avanti", "avanti", true},     {"cmdUltimo", "Ultima", "ultimo", true},
     {"cmdNuovo", "Nuovo", "nuovo", true},        {"cmdSalva", "Salva", "salva", true},
-    {"cmdDuplica", "Duplica", "duplica", true},  {"cmdTrova", "Trova", "trova", false},
-    {"cmdEsporta", "Esporta", "esporta", false}, {"cmdStampa", "Stampa", "stampa", false},
-    {"cmdAnteprima", "Anteprima", "anteprima", false}, {"cmdSlideshow", "Slide show", "slideshow", false},
+    {"cmdDuplica", "Duplica", "duplica", true},  {"cmdTrova", "Trova", "trova", true},
+    {"cmdEsporta", "Esporta", "esporta", true}, {"cmdStampa", "Stampa", "stampa", true},
+    {"cmdAnteprima", "Anteprima", "anteprima", true}, {"cmdSlideshow", "Slide show", "slideshow", false},
     {"cmdFile", "Allega file", "allega", false}, {"cmdGuida", "Guida", "guida", true},
     {"cmdEsci", "Esci", "esci", true},
 };
@@ -249,6 +252,23 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     installHints(this, panInfo, kHints, {this, pan});
     finishSetup();
 
+    const auto modal = [this](auto make) {
+        return [this, make] {
+            auto dialog = make(this);
+            Platform::runModal(dialog.get());
+        };
+    };
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdTrova")), &QAbstractButton::clicked, this, [this] {
+        TfrmTrovaAutomezzi dialog(this);
+        dialog.lblMemory->setText(QStringLiteral("autoparco"));
+        Platform::runModal(&dialog);
+    });
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdEsporta")), &QAbstractButton::clicked, this,
+            modal([](QWidget *p) { return std::make_unique<TfrmExpAutoparco>(p); }));
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdStampa")), &QAbstractButton::clicked, this,
+            modal([](QWidget *p) { return std::make_unique<TfrmStampaAutomezzo>(p); }));
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdAnteprima")), &QAbstractButton::clicked, this,
+            modal([](QWidget *p) { return std::make_unique<TfrmAnteprimaAutomezzo>(p); }));
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdGuida")), &QAbstractButton::clicked, this,
             [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
     showBlank();

@@ -505,7 +505,7 @@ private slots:
         QVERIFY(card->panInfo->text().isEmpty());
 
         // Disabled until their windows exist.
-        for (const char *b : {"cmdTrova", "cmdEsporta", "cmdStampa", "cmdAnteprima", "cmdSlideshow", "cmdFile", "btnCosti", "btnCaricaFoto"})
+        for (const char *b : {"cmdSlideshow", "cmdFile", "btnCosti", "btnCaricaFoto"})
             QVERIFY2(!child(card, b)->isEnabled(), b);
     }
 

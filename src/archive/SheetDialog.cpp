@@ -1,0 +1,96 @@
+#include "SheetDialog.h"
+
+#include "app/FormKit.h"
+#include "app/FormRules.h"
+#include "app/Platform.h"
+#include "archive/CardForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+const QColor kRoyalBlue(0x41, 0x69, 0xE1);
+
+QImage blankPicture()
+{
+    QImage img(308, 173, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+} // namespace
+
+SheetDialog::SheetDialog(const SheetSpec &spec, QWidget *card, QWidget *parent)
+    : SmallWindow(spec.objectName, spec.preview ? QStringLiteral(" Anteprima di stampa") : QStringLiteral(" Stampa documento"),
+                  QSize(420, 230), parent),
+      m_spec(spec), m_card(card)
+{
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("imgLogo01"));
+    logo->setGeometry(24, 24, 80, 80);
+    logo->setPixmap(FormKit::picture(spec.preview ? QStringLiteral("anteprima") : QStringLiteral("stampa"), QSize(80, 80)));
+    auto *text = new QLabel(spec.preview ? QStringLiteral("Premere \"Mostra anteprima\" per vedere la scheda come sar\u00e0 stampata.")
+                                         : QStringLiteral("Premere \"Stampa\" per scegliere la stampante e stampare la scheda."),
+                            this);
+    text->setGeometry(124, 30, 272, 70);
+    text->setWordWrap(true);
+    auto *annulla = new QPushButton(QStringLiteral("Annulla"), this);
+    annulla->setObjectName(QStringLiteral("btnAnnulla"));
+    annulla->setGeometry(96, 160, 110, 36);
+    auto *stampa = new QPushButton(spec.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), this);
+    stampa->setObjectName(QStringLiteral("btnStampa"));
+    stampa->setGeometry(218, 160, 140, 36);
+    imgLogo = new PictureBox(QStringLiteral("imgLogo"), this);
+    imgLogo->hide();
+    imgTemp = new PictureBox(QStringLiteral("imgTemp"), this);
+    imgTemp->setImage(blankPicture());
+    imgTemp->hide();
+    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(stampa, &QPushButton::clicked, this, &SheetDialog::btnStampaClick);
+}
+
+void SheetDialog::showEvent(QShowEvent *e)
+{
+    SmallWindow::showEvent(e);
+    if (e->spontaneous() || m_spec.photoControl.isEmpty())
+        return;
+    auto *photo = m_card ? m_card->findChild<PictureBox *>(m_spec.photoControl) : nullptr;
+    imgLogo->setImage(photo && !photo->image().isNull() ? photo->image() : imgTemp->image());
+}
+
+Report::Sheet SheetDialog::buildSheet() const
+{
+    Report::Sheet sheet;
+    const QFont caption = Report::font(QStringLiteral("Arial"), 8, true);
+    const QFont value = Report::font(QStringLiteral("Arial"), 8);
+    sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_spec.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
+                                              kRoyalBlue, false, Qt::AlignCenter});
+    if (m_spec.photoMm.isValid())
+        sheet.setPicture(m_spec.photoMm, imgLogo->image());
+    for (const SheetField &f : m_spec.fields) {
+        const QString name = QLatin1String(f.control);
+        sheet.addMemo(name + QStringLiteral("Caption"), {QRectF(f.left, f.top, f.width, 4.8), QString::fromUtf8(f.caption), caption,
+                                                         Qt::white, kRoyalBlue, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+        const QWidget *source = m_card ? m_card->findChild<QWidget *>(name) : nullptr;
+        sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), source ? FormRules::trimmed(controlText(source)) : QString(), value,
+                             Qt::black, Qt::transparent, true, Qt::AlignLeft | Qt::AlignVCenter, 1});
+    }
+    return sheet;
+}
+
+void SheetDialog::btnStampaClick()
+{
+    try {
+        const Report::Sheet sheet = buildSheet();
+        const auto render = [&sheet](QPrinter &printer) { sheet.render(printer); };
+        if (m_spec.preview)
+            Platform::preview(this, false, render);
+        else
+            Platform::print(this, false, render);
+    } catch (const std::exception &) {
+        Platform::notice(this, Platform::MessageKind::Warning, m_spec.failureText);
+    }
+    accept();
+}

@@ -1,0 +1,119 @@
+#include "MenuScadenze.h"
+
+#include "VehicleRecord.h"
+#include "app/Clock.h"
+#include "archive/CountedString.h"
+#include "app/Platform.h"
+
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+using VehicleLists::Deadline;
+
+struct ListRow {
+    Deadline deadline;
+    const char *button;
+    const char *buttonCaption;
+    const char *form;
+    const char *caption;
+    const char *sentence;
+    const char *printTitle;
+};
+
+const ListRow kLists[] = {
+    {Deadline::Revisione, "btnRevisione", "Revisioni", "TfrmScadRevisione", " Veicoli con revisione in scadenza o scaduta",
+     "Il presente riepilogo visualizza le revisioni scadute o in scadenza nei prossimi 7 giorni",
+     "Veicoli con revisione in scadenza o scadute"},
+    {Deadline::Tagliando, "btnTagliando", "Tagliandi", "TfrmScadTagliando", " Veicoli con tagliando in scadenza o scaduto",
+     "Il presente riepilogo visualizza i tagliandi scaduti o in scadenza nei prossimi 7 giorni",
+     "Veicoli con tagliando in scadenza o scaduto"},
+    {Deadline::Assicurazione, "btnAssicurazione", "Assicurazioni", "TfrmScadAssicurazione",
+     " Veicoli con assicurazione in scadenza o scaduta",
+     "Il presente riepilogo visualizza le assicurazioni scadute o in scadenza nei prossimi 7 giorni",
+     "Veicoli con assicurazione in scadenza o scadute"},
+    {Deadline::Bollo, "btnBollo", "Bolli", "TfrmScadBollo", " Veicoli con bollo in scadenza o scaduto",
+     "Il presente riepilogo visualizza i bolli scaduti o in scadenza nei prossimi 7 giorni",
+     "Veicoli con bollo in scadenza o scaduto"},
+};
+
+SummarySpec specFor(Deadline d)
+{
+    const ListRow &row = kLists[int(d)];
+    const RecordLayout &layout = VehicleRecord::layout();
+    const int field = layout.indexOf(QLatin1String(VehicleLists::deadlineField(d)));
+    const int offset = layout.offset(field), capacity = layout.capacity(field);
+    const QDate today = Clock::today();
+    SummarySpec spec;
+    spec.objectName = QLatin1String(row.form);
+    spec.caption = QString::fromUtf8(row.caption);
+    spec.size = QSize(930, 632);
+    spec.sentence = QString::fromUtf8(row.sentence);
+    spec.printTitle = QString::fromUtf8(row.printTitle);
+    spec.source = {&VehicleRecord::path, layout.size(), &VehicleLists::deadlineLine(d)};
+    spec.filter = [offset, capacity, today](const char *record) {
+        return VehicleLists::isDue(CountedString::decode(record + offset, capacity), today);
+    };
+    return spec;
+}
+
+} // namespace
+
+DeadlineList::DeadlineList(Deadline deadline, QWidget *parent)
+    : SummaryList(specFor(deadline), parent)
+{
+}
+
+TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
+    : ModuleWindow(QStringLiteral("TfrmMenuScadenze"), QColor(0xE0, 0x70, 0x1B), QSize(620, 600), parent)
+{
+    setWindowTitle(QStringLiteral(" Quindora 5.0 - Scadenze Imminenti"));
+    QFrame *pan = panel();
+    auto *pic = new QLabel(pan);
+    pic->setObjectName(QStringLiteral("imgTitolo"));
+    pic->setGeometry(40, 30, 96, 96);
+    pic->setPixmap(FormKit::picture(QStringLiteral("tile_imminenti"), QSize(96, 96)));
+    auto *title = new QLabel(QStringLiteral("Scadenze Imminenti"), pan);
+    title->setGeometry(156, 44, 420, 36);
+    title->setFont(FormKit::verdana(26, true));
+    title->setStyleSheet(QStringLiteral("color: #B0520F; background: transparent;"));
+    auto *hint = new QLabel(QStringLiteral("Premi il pulsante relativo al tipo di scadenze imminenti da riepilogare."), pan);
+    hint->setGeometry(156, 84, 420, 40);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+
+    int y = 160;
+    for (const ListRow &row : kLists) {
+        auto *b = new PictureButton(QLatin1String(row.button), QString::fromUtf8(row.buttonCaption), QStringLiteral("tile_imminenti"), pan,
+                                    QSize(36, 36));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setFont(FormKit::verdana(15, true));
+        b->setGeometry(100, y, 420, 64);
+        b->setStyleSheet(QStringLiteral(
+            "QToolButton { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FFB155, stop:1 #E0701B);"
+            " color: white; border: 1px solid #C05A10; border-radius: 10px; padding: 6px 14px; text-align: left; }"
+            "QToolButton:hover { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FFC275, stop:1 #EA8030); }"
+            "QToolButton:pressed { background: #C05A10; }"));
+        const Deadline d = row.deadline;
+        connect(b, &QToolButton::clicked, this, [this, d] {
+            std::unique_ptr<DeadlineList> list;
+            switch (d) {
+            case Deadline::Revisione: list = std::make_unique<TfrmScadRevisione>(this); break;
+            case Deadline::Tagliando: list = std::make_unique<TfrmScadTagliando>(this); break;
+            case Deadline::Assicurazione: list = std::make_unique<TfrmScadAssicurazione>(this); break;
+            case Deadline::Bollo: list = std::make_unique<TfrmScadBollo>(this); break;
+            }
+            Platform::runModal(list.get());
+        });
+        y += 80;
+    }
+    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), pan);
+    guida->move(24, 530);
+    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), pan);
+    esci->move(548, 530);
+    connect(guida, &ClickPicture::clicked, this,
+            [this] { TfrmGuida::showTopic(this, QStringLiteral("App Scadenze Imminenti"), QStringLiteral("scadenze")); });
+    connect(esci, &ClickPicture::clicked, this, &QWidget::close);
+}

@@ -1,0 +1,177 @@
+#include "VehicleDialogs.h"
+
+#include "Autoparco.h"
+#include "VehicleLists.h"
+#include "VehicleRecord.h"
+#include "app/Forms.h"
+
+#include <QLineEdit>
+
+namespace {
+
+ListSource vehicles()
+{
+    return {&VehicleRecord::path, VehicleRecord::layout().size(), &VehicleLists::searchLine()};
+}
+
+// Copies record fields into controls of another module's card: each target
+// gets its fields joined by one space.
+struct Copy {
+    const char *target;
+    std::initializer_list<const char *> fields;
+};
+
+std::function<void(const QByteArray &, qint64)> copyInto(const char *formName, std::initializer_list<Copy> copies)
+{
+    QVector<QPair<QString, QStringList>> plan;
+    for (const Copy &c : copies) {
+        QStringList fields;
+        for (const char *f : c.fields)
+            fields << QLatin1String(f);
+        plan.append({QLatin1String(c.target), fields});
+    }
+    const QString form = QLatin1String(formName);
+    return [plan, form](const QByteArray &bytes, qint64) {
+        QWidget *target = Forms::find(form);
+        if (!target)
+            return;
+        const Record record(VehicleRecord::layout(), bytes);
+        for (const auto &[control, fields] : plan) {
+            QStringList parts;
+            for (const QString &f : fields)
+                parts << record.text(record.layout().indexOf(f));
+            if (auto *edit = target->findChild<QLineEdit *>(control))
+                edit->setText(parts.join(QLatin1Char(' ')));
+        }
+    };
+}
+
+const QVector<Criterion> kCriteria = {
+    {"txtTipo", "Tipo veicolo:", "txtDestinazione", "effCampo01"},
+    {"txtDestinazione", "Destinazione ed uso:", "txtMarca", "effCampo02"},
+    {"txtMarca", "Marca:", "txtModello", "effCampo09"},
+    {"txtModello", "Modello:", "txtTarga", "effCampo10"},
+    {"txtTarga", "Targa:", "txtStato", "effCampo05"},
+    {"txtStato", "Stato veicolo:", "txtAutista", "effCampo06"},
+    {"txtAutista", "Autista:", "txtMeccanico", "effCampo07"},
+    {"txtMeccanico", "Meccanico:", "txtProprietario", "effCampo08"},
+    {"txtProprietario", "Proprietario:", "txtNote", "effCampo03"},
+    {"txtNote", "Note:", "txtTipo", "effCampo04"},
+};
+
+SearchSpec searchSpec()
+{
+    const auto sixFields = [](const char *form) {
+        return copyInto(form, {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+                               {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}}, {"txtTarga", {"txtTarga"}}});
+    };
+    return {QStringLiteral("TfrmTrovaAutomezzi"),
+            QStringLiteral(" Trova schede veicoli in archivio"),
+            QSize(862, 560),
+            QStringLiteral("Riepilogo schede veicoli in archivio"),
+            vehicles(),
+            kCriteria,
+            {
+                {"autoparco",
+                 [](const QByteArray &bytes, qint64 position) {
+                     if (auto *card = Forms::get<CardForm>(QStringLiteral("TfrmAutoparco")))
+                         card->showStored(bytes, position);
+                 }},
+                {"servizi", copyInto("TfrmServizi", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}})},
+                {"riepcosti", copyInto("TfrmMenuRiepCosti", {{"txtCliente", {"txtTarga"}}})},
+                {"anagrafica",
+                 copyInto("TfrmAnagrafica", {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+                                             {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}},
+                                             {"txtTarga", {"txtTarga"}}, {"txtConducente", {"txtAutista"}},
+                                             {"txtRecapito", {"txtTelAutista"}}})},
+                {"registro", copyInto("TfrmRegistro", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}},
+                                                       {"txtConduttore", {"txtAutista"}}})},
+                {"scadenzario", sixFields("TfrmScadenzario")},
+                {"chilometrico", sixFields("TfrmChilometrico")},
+            }};
+}
+
+ExportSpec exportSpec()
+{
+    ExportSpec spec;
+    spec.objectName = QStringLiteral("TfrmExpAutoparco");
+    spec.fileName = VehicleLists::exportFileName();
+    spec.sheetName = VehicleLists::exportSheetName();
+    spec.helpTitle = QStringLiteral("Esportazione archivio veicoli in Excel");
+    spec.helpTopic = QStringLiteral("esporta_autoparco");
+    for (const VehicleLists::ExportColumn &c : VehicleLists::exportColumns())
+        spec.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, QLatin1String(c.field)});
+    spec.sheetColumns = VehicleLists::sheetColumns();
+    spec.archivePath = &VehicleRecord::path;
+    spec.recordSize = VehicleRecord::layout().size();
+    spec.layout = &VehicleRecord::layout();
+    return spec;
+}
+
+const QVector<SheetField> kSheet = {
+    {"TIPO VEICOLO", "txtTipo", 1, 100, 92},
+    {"DESTINAZIONE ED USO", "txtDestinazione", 95, 100, 94},
+    {"MARCA", "txtMarca", 1, 115, 92},
+    {"MODELLO", "txtModello", 95, 115, 94},
+    {"TARGA", "txtTarga", 1, 130, 48},
+    {"IMMATRICOLAZIONE", "txtAnno", 51, 130, 42},
+    {"COLORE", "txtColore", 95, 130, 94},
+    {"TELAIO", "txtTelaio", 1, 145, 48},
+    {"STATO VEICOLO", "txtStato", 51, 145, 42},
+    {"CHILOMETRI PERCORSI", "txtChilometri", 95, 145, 51},
+    {"DATA LETTURA", "txtLettura", 148, 145, 41},
+    {"PNEUMATICI", "txtPneumatici", 1, 160, 92},
+    {"ALIMENTAZIONE", "txtAlimentazione", 95, 160, 45},
+    {"CILINDRATA", "txtCilindrata", 142, 160, 47},
+    {"kW", "txtKW", 1, 175, 45},
+    {"PORTATA MASSIMA", "txtPortata", 48, 175, 45},
+    {"COMPATIBILITA' AMBIENTALE", "txtAmbiente", 95, 175, 94},
+    {"NUMERO POSTI", "txtPosti", 1, 190, 45},
+    {"COMPAGNIA ASSICURATIVA", "txtCompagnia", 48, 190, 141},
+    {"TEL. ASSICURATORE", "txtTelAssicuratore", 1, 205, 45},
+    {"IMPORTO POLIZZA", "txtPolizza", 48, 205, 45},
+    {"AUTISTA", "txtAutista", 95, 205, 45},
+    {"TEL. AUTISTA", "txtTelAutista", 142, 205, 47},
+    {"MECCANICO", "txtMeccanico", 1, 220, 45},
+    {"TEL. MECCANICO", "txtTelMeccanico", 48, 220, 45},
+    {"SCADENZA REVISIONE", "txtScadRevisione", 95, 220, 45},
+    {"SCADENZA TAGLIANDO", "txtScadTagliando", 142, 220, 47},
+    {"SCAD. ASSICURAZIONE", "txtScadAssicurazione", 1, 235, 45},
+    {"SCADENZA BOLLO", "txtScadBollo", 48, 235, 45},
+    {"PROPRIETARIO", "txtProprietario", 95, 235, 94},
+    {"INCIDENTI SUBITI", "txtIncidenti", 1, 250, 188},
+    {"NOTE", "txtNote", 1, 265, 188},
+};
+
+SheetSpec sheetSpec(bool preview)
+{
+    return {preview ? QStringLiteral("TfrmAnteprimaAutomezzo") : QStringLiteral("TfrmStampaAutomezzo"),
+            preview,
+            QStringLiteral("SCHEDA VEICOLO"),
+            kSheet,
+            QRectF(1, 11, 188, 87),
+            QStringLiteral("imgFoto"),
+            QString::fromUtf8(preview ? SheetText::kPreviewFailed : SheetText::kPrintFailed)};
+}
+
+} // namespace
+
+TfrmTrovaAutomezzi::TfrmTrovaAutomezzi(QWidget *parent)
+    : SearchDialog(searchSpec(), parent)
+{
+}
+
+TfrmExpAutoparco::TfrmExpAutoparco(QWidget *parent)
+    : ExportWindow(exportSpec(), parent)
+{
+}
+
+TfrmStampaAutomezzo::TfrmStampaAutomezzo(QWidget *parent)
+    : SheetDialog(sheetSpec(false), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
+{
+}
+
+TfrmAnteprimaAutomezzo::TfrmAnteprimaAutomezzo(QWidget *parent)
+    : SheetDialog(sheetSpec(true), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
+{
+}
