@@ -1,0 +1,383 @@
+#include "GuiHarness.h"
+
+#include "app/Clock.h"
+#include "app/FormKit.h"
+#include "archive/ArchiveFile.h"
+#include "archive/ExportWindow.h"
+#include "archive/Report.h"
+#include "archive/SheetDialog.h"
+#include "fleet/Autoparco.h"
+#include "fleet/MenuScadenze.h"
+#include "fleet/VehicleDialogs.h"
+#include "fleet/VehicleRecord.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+using Kind = Platform::MessageKind;
+
+namespace {
+
+using Fields = std::initializer_list<std::pair<const char *, const char *>>;
+
+void addVehicles(const QString &path, std::initializer_list<Fields> vehicles)
+{
+    ArchiveFile f;
+    f.openOrCreate(path, VehicleRecord::layout().size());
+    for (const Fields &fields : vehicles) {
+        Record r(VehicleRecord::layout());
+        for (const auto &[name, value] : fields)
+            r.setText(name, QString::fromUtf8(value));
+        f.append(r.bytes());
+    }
+    f.close();
+}
+
+void click(QWidget *w)
+{
+    QVERIFY2(w, "control not found");
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->click();
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+}
+
+template <typename T = QWidget>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void doubleClickRow(LinesList *list, int row)
+{
+    list->selectRow(row);
+    emit list->doubleClicked(list->model()->index(row, 0));
+}
+
+} // namespace
+
+class ListsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FormKit::applyFormats(); }
+
+    void deadlineListsShowDueVehiclesAndPrint()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AA111AA"},
+                      {"txtScadBollo", "17/06/2024"}, {"txtChilometri", "1000"}, {"txtProprietario", "Rossi"}},
+                     {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtTarga", "BB222BB"},
+                      {"txtScadBollo", "18/06/2024"}},
+                     {{"txtTipo", "autocarro"}, {"txtMarca", "Man"}, {"txtModello", "TGL"}, {"txtTarga", "CC333CC"},
+                      {"txtScadBollo", "01/01/2020"}, {"txtScadTagliando", "05/06/2024"}},
+                     {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Punto"}, {"txtTarga", "DD444DD"}},
+                     {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Punto"}, {"txtTarga", "EE555EE"},
+                      {"txtScadBollo", "10/06/2024"}}});
+        QWidget *hub = h.login();
+        QVERIFY(child(hub, "btnImminenti")->isEnabled());
+        click(child(hub, "imgImminenti"));
+        QWidget *menu = h.form("TfrmMenuScadenze");
+        QVERIFY(menu->isVisible() && !hub->isVisible());
+
+        QStringList shown;
+        QString sentence, caption;
+        h.script.printFile = h.file(QStringLiteral("lista.pdf"));
+        h.script.onModal = [&](QDialog *d) {
+            caption = d->windowTitle();
+            sentence = child<QLabel>(d, "lblRigo03")->text();
+            shown = child<LinesList>(d, "lstRecords")->lines();
+            click(child(d, "btnStampa"));
+        };
+        click(child(menu, "btnBollo"));
+        QCOMPARE(caption, QStringLiteral(" Veicoli con bollo in scadenza o scaduto"));
+        QCOMPARE(sentence, QStringLiteral("Il presente riepilogo visualizza i bolli scaduti o in scadenza nei prossimi 7 giorni"));
+        const QStringList expected = {
+            QStringLiteral("autocarro             Man TGL                         Targa: CC333CC       Scad. 01/01/2020  Km:             Titolare: "),
+            QStringLiteral("Autovettura           Fiat Punto                      Targa: EE555EE       Scad. 10/06/2024  Km:             Titolare: "),
+            QStringLiteral("Furgone               Iveco Daily                     Targa: AA111AA       Scad. 17/06/2024  Km: 1000        Titolare: Rossi"),
+        };
+        QCOMPARE(shown, expected);
+        QCOMPARE(h.script.prints, 1);
+        const QString pdf = pdfText(h.script.printFile);
+        QVERIFY2(pdf.contains(QStringLiteral("Veicoli con bollo in scadenza o scaduto")), qPrintable(pdf));
+        QVERIFY(pdf.contains(QStringLiteral("Targa: AA111AA")));
+        QVERIFY(pdf.contains(QStringLiteral("Stampa eseguita in data 10/06/2024")));
+
+        // Each list reads only its own date.
+        click(child(menu, "btnTagliando"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().contains(QStringLiteral("CC333CC")));
+        click(child(menu, "btnRevisione"));
+        QVERIFY(shown.isEmpty());
+
+        // A date that is not one stops the filling quietly.
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Rotto"}, {"txtScadBollo", "31/02/2024"}}, {{"txtTipo", "Dopo"}, {"txtScadBollo", "01/06/2024"}}});
+        h.script.messages.clear();
+        click(child(menu, "btnBollo"));
+        QCOMPARE(shown, expected);
+        QVERIFY(h.script.messages.isEmpty());
+
+        menu->close();
+        QVERIFY(hub->isVisible());
+    }
+
+    void listPrintHeightsAndPages()
+    {
+        Report::ListSheet sheet;
+        for (int i = 0; i < 40; ++i)
+            sheet.lines << QStringLiteral("riga %1").arg(i);
+        QCOMPARE(sheet.memoHeight(), 512.88);
+        QCOMPARE(sheet.bandHeight(), 522.88);
+        QCOMPARE(sheet.pageCount(), 1);
+        for (int i = 40; i < 200; ++i)
+            sheet.lines << QStringLiteral("riga %1").arg(i);
+        const int pages = sheet.pageCount();
+        QVERIFY(pages > 1);
+        QVERIFY(sheet.linesPerPage(true) + (pages - 1) * sheet.linesPerPage(false) >= 200);
+        QVERIFY(sheet.linesPerPage(true) + (pages - 2) * sheet.linesPerPage(false) < 200);
+        sheet.lines.clear();
+        QCOMPARE(sheet.pageCount(), 1);
+    }
+
+    void vehicleSearchFindsAndHandsOff()
+    {
+        GuiHarness h;
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Autovettura"}, {"txtMarca", "FIAT"}, {"txtModello", "Grande Punto"}, {"txtTarga", "AB123CD"},
+                      {"txtProprietario", "Rossi"}, {"txtColore", "Blu"}},
+                     {{"txtTipo", "Autovettura"}, {"txtMarca", "Alfa Romeo"}, {"txtModello", "Giulia"}, {"txtTarga", "XAB999"}},
+                     {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Punto Evo"}, {"txtTarga", "ZZ999ZZ"},
+                      {"txtScadBollo", "01/02/2025"}}});
+        QImage photo(64, 32, QImage::Format_RGB32);
+        photo.fill(Qt::green);
+        QDir().mkpath(h.file(QStringLiteral("Autoparco")));
+        QVERIFY(photo.save(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_3.jpg"))));
+
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        click(child(card, "cmdUltimo"));
+        click(child(card, "cmdIndietro"));   // the card shows record 2
+        QStringList lines;
+        QString count, conta, token;
+        h.script.onModal = [&](QDialog *d) {
+            auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
+            QVERIFY(s);
+            token = s->lblMemory->text();
+            QVERIFY(s->panAvvio->isVisible() && !s->panContainer->isVisible());
+            child<QLineEdit>(s->panAvvio, "txtTipo")->setText(QStringLiteral(" "));
+            child<QLineEdit>(s->panAvvio, "txtMarca")->setText(QStringLiteral("fi"));
+            child<QLineEdit>(s->panAvvio, "txtModello")->setText(QStringLiteral("PUNTO"));
+            click(child(s, "btnCerca"));
+            QVERIFY(!s->panAvvio->isVisible() && s->panContainer->isVisible());
+            lines = s->lstRecords->lines();
+            count = s->lblTrovate->text();
+            conta = s->lblConta->text();
+            // Trova inside the results, then the hand-off of the second line.
+            s->txtTrova->setText(QStringLiteral("zz9"));
+            click(child(s, "btnTrova"));
+            QCOMPARE(s->lstRecords->selectedRow(), 1);
+            doubleClickRow(s->lstRecords, 1);
+            QVERIFY(!s->isVisible());
+        };
+        click(child(card, "cmdTrova"));
+        QCOMPARE(token, QStringLiteral("autoparco"));
+        QCOMPARE(conta, QStringLiteral("2"));
+        QCOMPARE(count, QStringLiteral("Il presente riepilogo contiene 2 schede"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("Autovettura           FIAT Grande Punto")));
+        QVERIFY(lines[1].contains(QStringLiteral("Targa: ZZ999ZZ")));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtModello"))->text(), QStringLiteral("Punto Evo"));
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtScadBollo"))->text(), QStringLiteral("01/02/2025"));
+        QCOMPARE(card->imgFoto->image().size(), QSize(64, 32));
+
+        // Empty criteria list the whole archive; a plate key is not anchored.
+        h.script.onModal = [&](QDialog *d) {
+            auto *s = static_cast<TfrmTrovaAutomezzi *>(d);
+            click(child(s, "btnCerca"));
+            count = s->lblTrovate->text();
+            s->lstRecords->linesModel()->setLines({});
+            click(child(s, "btnChiudi"));
+        };
+        click(child(card, "cmdTrova"));
+        QCOMPARE(count, QStringLiteral("Il presente riepilogo contiene 3 schede"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+    }
+
+    void vehiclePickerFillsOnlyTheCallersFields()
+    {
+        GuiHarness h;
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"},
+                      {"txtAutista", "Bianchi"}}});
+        // A stand-in for the trips card, whose module comes later.
+        QWidget trips;
+        trips.setObjectName(QStringLiteral("TfrmServizi"));
+        for (const char *name : {"txtVeicolo", "txtTarga", "txtDestinazione"}) {
+            auto *e = new QLineEdit(&trips);
+            e->setObjectName(QLatin1String(name));
+        }
+        child<QLineEdit>(&trips, "txtDestinazione")->setText(QStringLiteral("Milano"));
+        Forms::add(&trips);
+        TfrmTrovaAutomezzi picker;
+        picker.lblMemory->setText(QStringLiteral("servizi"));
+        picker.show();
+        click(child(&picker, "btnCerca"));
+        doubleClickRow(picker.lstRecords, 0);
+        QCOMPARE(child<QLineEdit>(&trips, "txtVeicolo")->text(), QStringLiteral("Iveco Daily"));
+        QCOMPARE(child<QLineEdit>(&trips, "txtTarga")->text(), QStringLiteral("AB123CD"));
+        QCOMPARE(child<QLineEdit>(&trips, "txtDestinazione")->text(), QStringLiteral("Milano"));
+        QVERIFY(h.form<TfrmAutoparco>("TfrmAutoparco")->lblPosizione->text().isEmpty());
+
+        // Trova in an empty list says so.
+        TfrmTrovaAutomezzi empty;
+        empty.show();
+        child<QLineEdit>(&empty, "txtTarga")->setText(QStringLiteral("nessuna"));
+        click(child(&empty, "btnCerca"));
+        empty.txtTrova->setText(QStringLiteral("x"));
+        click(child(&empty, "btnTrova"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."));
+        QCOMPARE(h.script.messages.last().kind, Kind::Plain);
+    }
+
+    void searchReportsAnUnreadableArchive()
+    {
+        GuiHarness h;
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")), {{{"txtTipo", "Furgone"}}});
+        QFile::setPermissions(h.file(QStringLiteral("Parco_Automezzi.pro")), QFileDevice::ReadOwner);
+        TfrmTrovaAutomezzi s;
+        s.show();
+        click(child(&s, "btnCerca"));
+        QCOMPARE(h.script.messages.last().kind, Kind::Plain);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(s.panAvvio->isVisible() && !s.panContainer->isVisible());
+    }
+
+    void exportWritesTheGridIncludingTypedChanges()
+    {
+        GuiHarness h;
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtAmbiente", "Compatibilit\u00e0 Euro 6"},
+                      {"txtNote", "<b>nota</b>"}, {"txtPosti", "7 posti"}},
+                     {{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}},
+                     {{"txtTipo", "Moto"}, {"txtTarga", "X1"}}});
+        const QByteArray archive = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        const QString xls = h.file(QStringLiteral("Parco_Automezzi.xls"));
+        h.script.answers = {false};
+        h.script.onModal = [&](QDialog *d) {
+            auto *w = qobject_cast<TfrmExpAutoparco *>(d);
+            QCOMPARE(w->grid->rowCount(), 3);
+            QCOMPARE(w->grid->data(w->grid->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
+            QCOMPARE(w->grid->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Targa"));
+            QVERIFY(!w->grid->setData(w->grid->index(0, 1), QStringLiteral("cambiato"), Qt::EditRole));   // colTipo read-only
+            QVERIFY(w->grid->setData(w->grid->index(2, 5), QStringLiteral(" XY 987 "), Qt::EditRole));   // colTarga
+            click(child(w, "cmdEsporta"));   // answered No: nothing written
+            QVERIFY(!QFile::exists(xls));
+            h.script.answers = {true, true};
+            click(child(w, "cmdEsporta"));
+        };
+        click(child(card, "cmdEsporta"));
+        QCOMPARE(h.script.messages.size(), 3);
+        QCOMPARE(h.script.messages[1].text, QString::fromUtf8(ExportText::kAsk));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(ExportText::kDone));
+        QCOMPARE(h.script.opened.last().toLocalFile(), xls);
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), archive);
+
+        const QByteArray file = h.readFile(QStringLiteral("Parco_Automezzi.xls"));
+        QVERIFY(!file.contains('\n') && !file.contains('\r'));
+        QCOMPARE(file.count("<tr>"), 4);
+        QVERIFY(file.contains("<td style=\"text-align: left;\">Compatibilit\xe0 Euro 6</td>"));
+        QVERIFY(file.contains("<td style=\"text-align: left;\"><b>nota</b></td></tr>"));
+        QVERIFY(file.contains("<tr><td style=\"text-align: left;\">Moto</td><td style=\"text-align: left;\"></td>"
+                              "<td style=\"text-align: left;\"></td><td style=\"text-align: left;\"></td>"
+                              "<td style=\"text-align: left;\">XY 987</td>"));
+        QVERIFY(!file.contains("7 posti"));   // seats are not exported
+
+        // A file held open by a spreadsheet program is left alone.
+        QFile lock(h.file(QStringLiteral(".~lock.Parco_Automezzi.xls#")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        h.script.answers = {true};
+        h.script.messages.clear();
+        h.script.onModal = [&](QDialog *d) { click(child(d, "cmdEsporta")); };
+        click(child(card, "cmdEsporta"));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(ExportText::kFailed));
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.xls")), file);
+
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (!office.isEmpty()) {
+            QProcess p;
+            p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                             QStringLiteral("--outdir"), h.folder(), xls});
+            QVERIFY(p.waitForFinished(120000));
+            const QString csv = QString::fromUtf8(h.readFile(QStringLiteral("Parco_Automezzi.csv")));
+            QVERIFY2(csv.contains(QStringLiteral("Compatibilit\u00e0 Euro 6")), qPrintable(csv));
+        }
+    }
+
+    void vehicleSheetPrintsTheCardAsShown()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        card->findChild<QLineEdit *>(QStringLiteral("txtTarga"))->setText(QStringLiteral("AB123CD"));
+        card->findChild<QLineEdit *>(QStringLiteral("txtMarca"))->setText(QStringLiteral("  Iveco  "));
+        const QString longNote = QStringLiteral("Inizio nota ") + QString(200, QLatin1Char('x')) + QStringLiteral(" FINECODA");
+        card->findChild<QLineEdit *>(QStringLiteral("txtNote"))->setText(longNote);
+        h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+        Report::Sheet printed;
+        h.script.onModal = [&](QDialog *d) {
+            auto *s = qobject_cast<SheetDialog *>(d);
+            QCOMPARE(d->windowTitle(), QStringLiteral(" Stampa documento"));
+            printed = s->buildSheet();
+            click(child(d, "btnStampa"));
+            QVERIFY(!d->isVisible());
+        };
+        click(child(card, "cmdStampa"));
+        QCOMPARE(h.script.prints, 1);
+        QCOMPARE(printed.memo(QStringLiteral("txtMarca"))->text, QStringLiteral("Iveco"));
+        QCOMPARE(printed.memo(QStringLiteral("txtTarga"))->mm, QRectF(1, 135, 48, 6));
+        QCOMPARE(printed.memo(QStringLiteral("txtScadBolloCaption"))->text, QStringLiteral("SCADENZA BOLLO"));
+        QCOMPARE(printed.picture().size(), card->imgBianco->image().size());
+        const QString pdf = pdfText(h.script.printFile);
+        for (const char *text : {"SCHEDA VEICOLO", "TARGA", "AB123CD", "Iveco", "COMPATIBILITA' AMBIENTALE", "Inizio nota"})
+            QVERIFY2(pdf.contains(QLatin1String(text)), text);
+        QVERIFY(!pdf.contains(QStringLiteral("FINECODA")));   // cut at the box edge
+
+        // The preview never prints by itself.
+        h.script.onModal = [&](QDialog *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral(" Anteprima di stampa"));
+            QCOMPARE(child<QAbstractButton>(d, "btnStampa")->text(), QStringLiteral("Mostra anteprima"));
+            click(child(d, "btnStampa"));
+        };
+        click(child(card, "cmdAnteprima"));
+        QCOMPARE(h.script.previews, 1);
+        QCOMPARE(h.script.prints, 1);
+    }
+};
+
+QTEST_MAIN(ListsTest)
+#include "ListsTest.moc"
