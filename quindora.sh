@@ -58,7 +58,7 @@ case "${1:-}" in
     ;;
   bench)
     build
-    for b in "$BUILD_DIR"/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    "$BUILD_DIR/bench/archive_bench"
     ;;
   build)
     build

@@ -34,5 +34,8 @@ bool isPlateRefused(QChar c);
 // "dd/mm/yyyy", the format of every date the program writes.
 QString formatDate(const QDate &date);
 QDate parseDate(QStringView text);
+// The same from single-byte text (a record field).
+QDate parseDate(const char *latin1, qsizetype length);
+bool parseDateParts(const char *latin1, qsizetype length, int *year, int *month, int *day);
 
 } // namespace FormRules

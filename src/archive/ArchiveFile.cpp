@@ -148,11 +148,20 @@ QByteArrayView ArchiveFile::readNextView()
             throw ArchiveError("read past the last record");
         if (!m_file.seek((m_next - 1) * m_recordSize))
             throw ArchiveError("cannot position in the archive");
-        m_ahead = m_file.read(wanted * m_recordSize);
-        m_ahead.truncate(m_ahead.size() - m_ahead.size() % m_recordSize);
-        m_aheadFirst = m_next;
-        if (m_ahead.isEmpty())
+        // The buffer is kept between chunks so that its pages are touched once.
+        m_aheadStore.resize(wanted * m_recordSize);
+        qint64 got = 0;
+        while (got < m_aheadStore.size()) {
+            const qint64 n = m_file.read(m_aheadStore.data() + got, m_aheadStore.size() - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        got -= got % m_recordSize;
+        if (got <= 0)
             throw ArchiveError("cannot read the archive");
+        m_ahead = QByteArrayView(m_aheadStore.constData(), got);
+        m_aheadFirst = m_next;
     }
     const qint64 at = (m_next - m_aheadFirst) * m_recordSize;
     ++m_next;
@@ -161,6 +170,10 @@ QByteArrayView ArchiveFile::readNextView()
 
 bool ArchiveFile::atEnd()
 {
+    // Records already read ahead are known to exist; past them, ask the
+    // file, which another copy of the program may have grown meanwhile.
+    if (!m_ahead.isEmpty() && m_next >= m_aheadFirst && m_next < m_aheadFirst + m_ahead.size() / m_recordSize)
+        return false;
     return m_next > recordCount();
 }
 
@@ -173,7 +186,7 @@ void ArchiveFile::checkRecord(const QByteArray &record) const
 
 void ArchiveFile::dropReadAhead()
 {
-    m_ahead.clear();
+    m_ahead = QByteArrayView();
     m_aheadFirst = 0;
 }
 

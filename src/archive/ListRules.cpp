@@ -1,8 +1,10 @@
 #include "ListRules.h"
 
+#include "ArchiveFile.h"
 #include "CountedString.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -35,34 +37,98 @@ LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePie
             Q_ASSERT_X(i >= 0, "LineLayout", f);
             piece.fields.append(i);
         }
+        m_bound += int(piece.label.size()) + std::max(0, piece.width);
+        for (int f : piece.fields)
+            m_bound += layout.capacity(f) + 1;
         m_pieces.append(piece);
     }
 }
 
+namespace {
+
+// Windows-1252 to UTF-16, one entry per byte.
+const std::array<char16_t, 256> &decodeTable()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            t[size_t(b)] = Cp1252::decode(&c, 1).at(0).unicode();
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Writes the decoded, trimmed text of a field at `out`; returns the end.
+QChar *decodeField(const char *field, int capacity, QChar *out)
+{
+    int length = std::min<int>(static_cast<unsigned char>(field[0]), capacity);
+    const auto *text = reinterpret_cast<const unsigned char *>(field + 1);
+    while (length > 0 && text[0] <= 32) {
+        ++text;
+        --length;
+    }
+    while (length > 0 && text[length - 1] <= 32)
+        --length;
+    const std::array<char16_t, 256> &table = decodeTable();
+    for (int i = 0; i < length; ++i)
+        out[i] = QChar(table[text[i]]);
+    return out + length;
+}
+
+} // namespace
+
 QString LineLayout::build(const char *record) const
 {
-    QString line;
-    line.reserve(160);
+    // Built in a scratch buffer, then copied once at its exact size: lists
+    // build a line per record.
+    thread_local std::vector<QChar> scratch;
+    if (scratch.size() < size_t(m_bound))
+        scratch.resize(size_t(m_bound));
+    QChar *const begin = scratch.data();
+    QChar *out = begin;
     for (const Piece &p : m_pieces) {
         if (p.fields.isEmpty()) {
-            line += p.label;
+            out = std::copy(p.label.constBegin(), p.label.constEnd(), out);
             continue;
         }
-        QString value;
+        QChar *const start = out;
         for (int i = 0; i < p.fields.size(); ++i) {
             if (i > 0)
-                value += QLatin1Char(' ');
-            const int f = p.fields[i];
-            value += CountedString::decode(record + m_layout->offset(f), m_layout->capacity(f));
+                *out++ = QLatin1Char(' ');
+            const char *field = record + m_layout->offset(p.fields[i]);
+            const int capacity = m_layout->capacity(p.fields[i]);
+            out = decodeField(field, capacity, out);
         }
-        line += fitColumn(value, p.width);
+        if (p.width >= 0) {
+            QChar *const end = start + p.width;
+            if (out > end)
+                out = end;
+            while (out < end)
+                *out++ = QLatin1Char(' ');
+        }
     }
-    return line;
+    return QString(begin, out - begin);
 }
 
 QString LineLayout::build(const Record &record) const
 {
     return build(record.bytes().constData());
+}
+
+void scanLines(const QString &path, int recordSize, const LineLayout &line,
+               const std::function<bool(const char *)> &filter, QStringList &out)
+{
+    ArchiveFile file;
+    file.openOrCreate(path, recordSize);
+    out.reserve(out.size() + file.recordCount());
+    while (!file.atEnd()) {
+        const char *record = file.readNextView().data();
+        if (!filter || filter(record))
+            out.append(line.build(record));
+    }
+    file.close();
 }
 
 bool lineLess(QStringView a, QStringView b)
@@ -80,9 +146,83 @@ bool lineLess(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
+namespace {
+
+void reorder(QStringList &lines, const std::vector<int> &order)
+{
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (int i : order)
+        sorted.append(std::move(lines[i]));
+    lines = std::move(sorted);
+}
+
+// Lines made of characters up to U+00FF sort on folded single-byte keys
+// laid out in one block, which keeps the comparisons in the cache.
+bool sortLatin1(QStringList &lines)
+{
+    struct Entry {
+        quint64 prefix;   // first eight key bytes, big-endian
+        qsizetype offset;
+        int length;
+        int index;
+    };
+    qsizetype total = 0;
+    for (const QString &l : std::as_const(lines))
+        total += l.size();
+    // Kept between sorts so that large lists do not fault in fresh pages.
+    thread_local std::vector<char> keys;
+    thread_local std::vector<Entry> entries;
+    keys.resize(size_t(total));
+    entries.resize(size_t(lines.size()));
+    char *out = keys.data();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
+        Entry &e = entries[size_t(i)];
+        e = {0, out - keys.data(), int(l.size()), i};
+        const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
+        char16_t wide = 0;
+        for (qsizetype k = 0; k < l.size(); ++k) {
+            const char16_t c = u[k];
+            wide |= c;
+            out[k] = char(c + ((c - u'A') < 26u ? 32 : 0));
+        }
+        if (wide > 0xFF)
+            return false;
+        out += l.size();
+        for (int k = 0; k < 8; ++k)
+            e.prefix = (e.prefix << 8) | (k < e.length ? static_cast<unsigned char>(keys[e.offset + k]) : 0u);
+    }
+    const char *base = keys.data();
+    std::sort(entries.begin(), entries.end(), [base](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const int common = std::min(a.length, b.length);
+        if (common > 8) {
+            const int c = std::memcmp(base + a.offset + 8, base + b.offset + 8, size_t(common - 8));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.length != b.length ? a.length < b.length : a.index < b.index;
+    });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.index);
+    reorder(lines, order);
+    return true;
+}
+
+} // namespace
+
 void sortLines(QStringList &lines)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+    if (sortLatin1(lines))
+        return;
+    std::vector<int> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lineLess(lines[a], lines[b]); });
+    reorder(lines, order);
 }
 
 int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <initializer_list>
 
 // Fixed-width text lines of the summary lists and search results.
@@ -39,7 +40,14 @@ private:
     };
     const RecordLayout *m_layout;
     QVector<Piece> m_pieces;
+    int m_bound = 0;   // the longest line the pieces can make
 };
+
+// Scans an archive in position order and appends the lines of the records
+// the filter accepts (all when it is empty). Throws on a failure, leaving
+// the lines found so far in `out`.
+void scanLines(const QString &path, int recordSize, const LineLayout &line,
+               const std::function<bool(const char *record)> &filter, QStringList &out);
 
 // Ordering of list lines: case of A to Z ignored, then character by
 // character; equal lines keep the order in which they were added.

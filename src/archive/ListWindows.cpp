@@ -81,14 +81,7 @@ QStringList fill(const ListSource &source, const std::function<bool(const char *
 {
     QStringList lines;
     try {
-        ArchiveFile file;
-        file.openOrCreate(source.path(), source.recordSize);
-        while (!file.atEnd()) {
-            const QByteArrayView record = file.readNextView();
-            if (!filter || filter(record.data()))
-                lines.append(source.line->build(record.data()));
-        }
-        file.close();
+        scanLines(source.path(), source.recordSize, *source.line, filter, lines);
     } catch (...) {
         // Lists stop quietly and keep what they found.
     }

@@ -138,14 +138,8 @@ void SearchDialog::btnCercaClick()
     const MatchRule rule(m_spec.source.line->recordLayout(), criteria);
     QStringList lines;
     try {
-        ArchiveFile file;
-        file.openOrCreate(m_spec.source.path(), m_spec.source.recordSize);
-        while (!file.atEnd()) {
-            const QByteArrayView record = file.readNextView();
-            if (rule.matches(record.data()))
-                lines.append(m_spec.source.line->build(record.data()));
-        }
-        file.close();
+        scanLines(m_spec.source.path(), m_spec.source.recordSize, *m_spec.source.line,
+                  [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const std::exception &) {
         lblAttendere->hide();
         Platform::plain(this, accessFailureText());

@@ -2,7 +2,6 @@
 
 #include "VehicleRecord.h"
 #include "app/Clock.h"
-#include "archive/CountedString.h"
 #include "app/Platform.h"
 
 #include <QLabel>
@@ -54,7 +53,7 @@ SummarySpec specFor(Deadline d)
     spec.printTitle = QString::fromUtf8(row.printTitle);
     spec.source = {&VehicleRecord::path, layout.size(), &VehicleLists::deadlineLine(d)};
     spec.filter = [offset, capacity, today](const char *record) {
-        return VehicleLists::isDue(CountedString::decode(record + offset, capacity), today);
+        return VehicleLists::isDue(record + offset, capacity, today);
     };
     return spec;
 }

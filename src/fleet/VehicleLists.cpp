@@ -73,6 +73,29 @@ bool isDue(QStringView date, const QDate &today)
     return d.addDays(-7) <= today;
 }
 
+bool isDue(const char *field, int capacity, const QDate &today)
+{
+    const int length = std::min<int>(static_cast<unsigned char>(field[0]), capacity);
+    const char *text = field + 1;
+    bool blank = true;
+    for (int i = 0; i < length && blank; ++i)
+        blank = static_cast<unsigned char>(text[i]) <= 32;
+    if (blank)
+        return false;
+    int year, month, day;
+    if (!FormRules::parseDateParts(text, length, &year, &month, &day))
+        throw std::invalid_argument("not a date");
+    // Compared as yyyymmdd numbers: one date per record in a list.
+    thread_local QDate cachedToday;
+    thread_local int limit = 0;
+    if (today != cachedToday) {
+        const QDate last = today.addDays(7);
+        limit = last.year() * 10000 + last.month() * 100 + last.day();
+        cachedToday = today;
+    }
+    return year * 10000 + month * 100 + day <= limit;
+}
+
 const QVector<ExportColumn> &exportColumns()
 {
     static const QVector<ExportColumn> c = {

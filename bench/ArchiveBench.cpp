@@ -1,0 +1,181 @@
+// Scans of a generated vehicle archive of 100,000 records (341 MB), against
+// the floor of reading the same file into memory with no decoding.
+#include "archive/ArchiveFile.h"
+#include "archive/CountedString.h"
+#include "archive/ListRules.h"
+#include "archive/SpreadsheetWriter.h"
+#include "fleet/VehicleLists.h"
+#include "fleet/VehicleRecord.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kVehicles = 100000;
+
+struct Archive {
+    QTemporaryDir dir;
+    QString path;
+    Archive()
+    {
+        path = dir.filePath(QStringLiteral("Parco_Automezzi.pro"));
+        // QUINDORA_BENCH_KEEP=1 leaves the generated archive behind for profiling.
+        if (qEnvironmentVariableIsSet("QUINDORA_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "archive: %s\n", qPrintable(path));
+        }
+        const char *types[] = {"Autovettura", "Furgone", "Autocarro", "Motociclo", "Pulmino"};
+        const char *brands[] = {"Fiat", "Iveco", "Renault", "Volkswagen", "Ford", "Peugeot", "Mercedes-Benz", "Opel"};
+        const char *models[] = {"Punto", "Daily", "Master", "Transporter", "Transit", "Partner", "Sprinter", "Vivaro", "Panda"};
+        const char *owners[] = {"Trasporti Rossi S.r.l.", "Bianchi Logistica", "Verdi & Figli", "Comune di Brescia"};
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        Record r(VehicleRecord::layout());
+        QByteArray chunk;
+        const QDate base(2024, 1, 1);
+        for (int i = 0; i < kVehicles; ++i) {
+            r.setText("txtTipo", QString::fromLatin1(types[i % 5]));
+            r.setText("txtDestinazione", u"Consegne in citt\u00e0");
+            r.setText("txtMarca", QString::fromLatin1(brands[i % 8]));
+            r.setText("txtModello", QString::fromLatin1(models[(i / 8) % 9]));
+            r.setText("txtTarga", QStringLiteral("AB%1CD").arg(i % 1000, 3, 10, QLatin1Char('0')) + QString::number(i / 1000));
+            r.setText("txtAnno", QString::number(2005 + i % 19));
+            r.setText("txtChilometri", QString::number(1000 + (i * 7919) % 300000));
+            r.setText("txtProprietario", QString::fromLatin1(owners[i % 4]));
+            r.setText("txtAutista", QStringLiteral("Autista %1").arg(i));
+            r.setText("txtNote", QStringLiteral("Nota del veicolo numero %1 con qualche parola in pi\u00f9").arg(i));
+            // Every road tax date is due, so the list holds all vehicles.
+            r.setText("txtScadBollo", base.addDays(i % 150).toString(QStringLiteral("dd/MM/yyyy")));
+            r.setText("txtScadRevisione", base.addDays(400 + i % 300).toString(QStringLiteral("dd/MM/yyyy")));
+            chunk += r.bytes();
+            if (chunk.size() > (8 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+};
+
+Archive &archive()
+{
+    static Archive a;
+    return a;
+}
+
+void BM_ReadFloor(benchmark::State &state)
+{
+    const QString path = archive().path;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        qint64 total = 0, n;
+        while ((n = f.read(buffer.data(), buffer.size())) > 0)
+            total += n;
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_SearchTwoCriteria(benchmark::State &state)
+{
+    const MatchRule rule(VehicleRecord::layout(), {{"txtMarca", QStringLiteral("fi")}, {"txtModello", QStringLiteral("PUNTO")}});
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        QStringList lines;
+        scanLines(archive().path, VehicleRecord::layout().size(), VehicleLists::searchLine(),
+                  [&rule](const char *r) { return rule.matches(r); }, lines);
+        sortLines(lines);
+        hits = lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void BM_DeadlineListAll(benchmark::State &state)
+{
+    const RecordLayout &l = VehicleRecord::layout();
+    const int field = l.indexOf(QStringLiteral("txtScadBollo"));
+    const int offset = l.offset(field), capacity = l.capacity(field);
+    const QDate today(2024, 6, 10);
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        QStringList lines;
+        scanLines(archive().path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+                  [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+        sortLines(lines);
+        listed = lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+// The deadline list in two halves: building the lines, and sorting them.
+void BM_DeadlineLinesUnsorted(benchmark::State &state)
+{
+    const RecordLayout &l = VehicleRecord::layout();
+    const int field = l.indexOf(QStringLiteral("txtScadBollo"));
+    const int offset = l.offset(field), capacity = l.capacity(field);
+    const QDate today(2024, 6, 10);
+    for (auto _ : state) {
+        QStringList lines;
+        scanLines(archive().path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+                  [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_SortLines(benchmark::State &state)
+{
+    QStringList all;
+    scanLines(archive().path, VehicleRecord::layout().size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo), {}, all);
+    for (auto _ : state) {
+        QStringList lines = all;
+        sortLines(lines);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_ExportWriter(benchmark::State &state)
+{
+    // The export window holds the decoded rows; the writer turns them into the file.
+    static const QVector<QStringList> rows = [] {
+        QVector<QStringList> out;
+        QVector<int> fields;
+        for (const auto &c : VehicleLists::exportColumns())
+            fields.append(VehicleRecord::layout().indexOf(QLatin1String(c.field)));
+        ArchiveFile f;
+        f.openOrCreate(archive().path, VehicleRecord::layout().size());
+        Record r(VehicleRecord::layout());
+        while (!f.atEnd()) {
+            r.setBytes(f.readNext());
+            QStringList row;
+            for (int i : fields)
+                row << r.text(i);
+            out.append(row);
+        }
+        return out;
+    }();
+    const QString path = archive().dir.filePath(QStringLiteral("Parco_Automezzi.xls"));
+    for (auto _ : state)
+        SpreadsheetWriter::writeFile(path, VehicleLists::exportSheetName(), VehicleLists::sheetColumns(), int(rows.size()),
+                                     [](int r, int c) { return rows[r][c]; });
+    state.counters["rows"] = double(rows.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SearchTwoCriteria)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DeadlineListAll)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DeadlineLinesUnsorted)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_SortLines)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ExportWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
