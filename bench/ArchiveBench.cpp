@@ -98,17 +98,24 @@ void BM_SearchTwoCriteria(benchmark::State &state)
     state.counters["hits"] = double(hits);
 }
 
-void BM_DeadlineListAll(benchmark::State &state)
+// The road tax list's lines, unsorted.
+QStringList roadTaxLines()
 {
     const RecordLayout &l = VehicleRecord::layout();
     const int field = l.indexOf(QStringLiteral("txtScadBollo"));
     const int offset = l.offset(field), capacity = l.capacity(field);
     const QDate today(2024, 6, 10);
+    QStringList lines;
+    scanLines(archive().path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+              [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+    return lines;
+}
+
+void BM_DeadlineListAll(benchmark::State &state)
+{
     qsizetype listed = 0;
     for (auto _ : state) {
-        QStringList lines;
-        scanLines(archive().path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
-                  [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+        QStringList lines = roadTaxLines();
         sortLines(lines);
         listed = lines.size();
         benchmark::DoNotOptimize(lines);
@@ -119,14 +126,8 @@ void BM_DeadlineListAll(benchmark::State &state)
 // The deadline list in two halves: building the lines, and sorting them.
 void BM_DeadlineLinesUnsorted(benchmark::State &state)
 {
-    const RecordLayout &l = VehicleRecord::layout();
-    const int field = l.indexOf(QStringLiteral("txtScadBollo"));
-    const int offset = l.offset(field), capacity = l.capacity(field);
-    const QDate today(2024, 6, 10);
     for (auto _ : state) {
-        QStringList lines;
-        scanLines(archive().path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
-                  [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+        QStringList lines = roadTaxLines();
         benchmark::DoNotOptimize(lines);
     }
 }

@@ -60,12 +60,8 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
     calAppuntamenti->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calAppuntamenti->setSelectedDate(Clock::today());
 
-    auto *importa = new QPushButton(QStringLiteral("Importa"), this);
-    importa->setObjectName(QStringLiteral("btnImportaData"));
-    importa->setGeometry(20, 252, 100, 30);
-    auto *annulla = new QPushButton(QStringLiteral("Annulla"), this);
-    annulla->setObjectName(QStringLiteral("btnAnnulla"));
-    annulla->setGeometry(133, 252, 100, 30);
+    QPushButton *importa = addButton(this, QStringLiteral("btnImportaData"), QStringLiteral("Importa"), QRect(20, 252, 100, 30));
+    QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(133, 252, 100, 30));
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();

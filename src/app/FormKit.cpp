@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSvgRenderer>
 
 static void initResources()
@@ -432,6 +433,24 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
         w->setMouseTracking(true);
         w->installEventFilter(controller);
     }
+}
+
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize, bool bold)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setFont(FormKit::verdana(pixelSize, bold));
+    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+    return l;
 }
 
 QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry)

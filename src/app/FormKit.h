@@ -160,5 +160,10 @@ struct Hint {
 };
 void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, const QList<QWidget *> &background);
 
+// The plain button and text label the dialogs are made of.
+class QPushButton;
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry);
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
+
 // Status line band at the bottom of a panel.
 QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry);

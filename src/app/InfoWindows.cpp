@@ -32,9 +32,7 @@ void SmallWindow::paintEvent(QPaintEvent *)
 
 QPushButton *SmallWindow::addCloseButton(const QPoint &at)
 {
-    auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("cmdChiudi"));
-    chiudi->setGeometry(QRect(at, QSize(110, 32)));
+    QPushButton *chiudi = addButton(this, QStringLiteral("cmdChiudi"), QStringLiteral("Chiudi"), QRect(at, QSize(110, 32)));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
     return chiudi;
 }
@@ -52,11 +50,8 @@ QLabel *addPicture(QWidget *parent, const QString &name, const QString &svg, con
 
 QLabel *addText(QWidget *parent, const QString &text, const QRect &r, int px = 12, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(r);
-    l->setFont(FormKit::verdana(px, bold));
+    QLabel *l = addLabel(parent, text, r, px, bold);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
     return l;
 }
 

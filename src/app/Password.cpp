@@ -26,24 +26,6 @@ QLineEdit *addPasswordField(QWidget *parent, const QString &name, const QString 
     return field;
 }
 
-QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &r)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(r);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *addLabel(QWidget *parent, const QString &text, const QRect &r, int px = 12, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(r);
-    l->setFont(FormKit::verdana(px, bold));
-    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
-    return l;
-}
-
 QLabel *addHiddenMemory(QWidget *parent)
 {
     auto *l = new QLabel(parent);

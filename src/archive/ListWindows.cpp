@@ -167,14 +167,8 @@ SummaryList::SummaryList(const SummarySpec &spec, QWidget *parent)
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setGeometry(16, 12, 48, 48);
     logo->setPixmap(FormKit::picture(QStringLiteral("tile_imminenti"), QSize(48, 48)));
-    auto *title = new QLabel(spec.caption.trimmed(), this);
-    title->setGeometry(76, 12, w - 92, 26);
-    title->setFont(FormKit::verdana(16, true));
-    title->setStyleSheet(QStringLiteral("color: #1F5F8B; background: transparent;"));
-    auto *sentence = new QLabel(spec.sentence, this);
-    sentence->setObjectName(QStringLiteral("lblRigo03"));
-    sentence->setGeometry(76, 40, w - 92, 20);
-    sentence->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+    addLabel(this, spec.caption.trimmed(), QRect(76, 12, w - 92, 26), 16, true);
+    addLabel(this, spec.sentence, QRect(76, 40, w - 92, 20))->setObjectName(QStringLiteral("lblRigo03"));
 
     const int bottom = h - 52;
     lstRecords = new LinesList(QStringLiteral("lstRecords"), this);
@@ -185,18 +179,12 @@ SummaryList::SummaryList(const SummarySpec &spec, QWidget *parent)
         txtTrova->setObjectName(QStringLiteral("txtTrova"));
         txtTrova->setGeometry(20, bottom + 6, 260, 30);
         addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
-        auto *trova = new QPushButton(QStringLiteral("Trova"), this);
-        trova->setObjectName(QStringLiteral("btnTrova"));
-        trova->setGeometry(292, bottom + 4, 110, 34);
+        QPushButton *trova = addButton(this, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(292, bottom + 4, 110, 34));
         connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
         connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
     }
-    auto *stampa = new QPushButton(QStringLiteral("Stampa"), this);
-    stampa->setObjectName(QStringLiteral("btnStampa"));
-    stampa->setGeometry(w - 252, bottom + 4, 110, 34);
-    auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("btnChiudi"));
-    chiudi->setGeometry(w - 130, bottom + 4, 110, 34);
+    QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), QRect(w - 252, bottom + 4, 110, 34));
+    QPushButton *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, bottom + 4, 110, 34));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
     connect(stampa, &QPushButton::clicked, this, [this] {
         ListOps::print(this, m_spec.printTitle, lstRecords->lines(),

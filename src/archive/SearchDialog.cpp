@@ -12,28 +12,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-namespace {
-
-QPushButton *addButton(QWidget *parent, const char *name, const QString &caption, const QRect &r)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *addLabel(QWidget *parent, const QString &text, const QRect &r, int px = 12, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(r);
-    l->setFont(FormKit::verdana(px, bold));
-    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
-    return l;
-}
-
-} // namespace
-
 SearchDialog::SearchDialog(const SearchSpec &spec, QWidget *parent)
     : SmallWindow(spec.objectName, spec.caption, spec.size, parent), m_spec(spec)
 {

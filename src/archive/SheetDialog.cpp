@@ -36,12 +36,9 @@ SheetDialog::SheetDialog(const SheetSpec &spec, QWidget *card, QWidget *parent)
                             this);
     text->setGeometry(124, 30, 272, 70);
     text->setWordWrap(true);
-    auto *annulla = new QPushButton(QStringLiteral("Annulla"), this);
-    annulla->setObjectName(QStringLiteral("btnAnnulla"));
-    annulla->setGeometry(96, 160, 110, 36);
-    auto *stampa = new QPushButton(spec.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), this);
-    stampa->setObjectName(QStringLiteral("btnStampa"));
-    stampa->setGeometry(218, 160, 140, 36);
+    QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(96, 160, 110, 36));
+    QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"),
+                                    spec.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), QRect(218, 160, 140, 36));
     imgLogo = new PictureBox(QStringLiteral("imgLogo"), this);
     imgLogo->hide();
     imgTemp = new PictureBox(QStringLiteral("imgTemp"), this);

@@ -27,23 +27,9 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-void click(QWidget *w)
-{
-    QVERIFY2(w, "control not found");
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        b->click();
-    else
-        QTest::mouseClick(w, Qt::LeftButton);
-}
-
 QLineEdit *field(QWidget *form, const char *name)
 {
     return form->findChild<QLineEdit *>(QLatin1String(name));
-}
-
-QWidget *child(QWidget *form, const char *name)
-{
-    return form->findChild<QWidget *>(QLatin1String(name));
 }
 
 void type(QWidget *form, const char *name, const QString &text)

@@ -4,11 +4,21 @@
 #include "app/Clock.h"
 #include "app/Password.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+
+void click(QWidget *w)
+{
+    QVERIFY2(w, "control not found");
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->click();
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+}
 
 GuiHarness::GuiHarness(const QString &folderName)
 {

@@ -37,6 +37,15 @@ private:
 
 #include "app/Forms.h"
 
+// Clicks a button (or any control) as the user would.
+void click(QWidget *w);
+
+template <typename T = QWidget>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
 template <typename T>
 T *GuiHarness::form(const char *name) const
 {

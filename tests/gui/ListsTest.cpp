@@ -40,21 +40,6 @@ void addVehicles(const QString &path, std::initializer_list<Fields> vehicles)
     f.close();
 }
 
-void click(QWidget *w)
-{
-    QVERIFY2(w, "control not found");
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        b->click();
-    else
-        QTest::mouseClick(w, Qt::LeftButton);
-}
-
-template <typename T = QWidget>
-T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
 QString pdfText(const QString &path)
 {
     QProcess p;
