@@ -35,7 +35,7 @@ QVariant LinesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return m_lines.at(index.row());
     case Qt::FontRole: {
         QFont f(QStringLiteral("Courier New"));
-        f.setPixelSize(16);
+        f.setPixelSize(15);
         f.setStyleHint(QFont::Monospace);
         return f;
     }

@@ -112,7 +112,7 @@ const Button kToolbar[] = {
     {"cmdNuovo", "Nuovo", "nuovo", true},        {"cmdSalva", "Salva", "salva", true},
     {"cmdDuplica", "Duplica", "duplica", true},  {"cmdTrova", "Trova", "trova", true},
     {"cmdEsporta", "Esporta", "esporta", true}, {"cmdStampa", "Stampa", "stampa", true},
-    {"cmdAnteprima", "Anteprima", "anteprima", true}, {"cmdSlideshow", "Slide show", "slideshow", false},
+    {"cmdAnteprima", "Anteprima", "anteprima", true}, {"cmdSlideshow", "Slideshow", "slideshow", false},
     {"cmdFile", "Allega file", "allega", false}, {"cmdGuida", "Guida", "guida", true},
     {"cmdEsci", "Esci", "esci", true},
 };
