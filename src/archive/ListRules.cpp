@@ -157,29 +157,64 @@ void reorder(QStringList &lines, const std::vector<int> &order)
     lines = std::move(sorted);
 }
 
+struct SortEntry {
+    quint64 digit;    // eight key bytes at the current depth, big-endian
+    qsizetype offset;
+    int length;
+    int index;
+};
+
+// Most significant digit first, eight bytes a digit: each level reads one
+// digit per line instead of comparing whole lines, so long shared prefixes
+// (same type, brand, model) cost a pass each rather than a memcmp per pair.
+void radixSort(SortEntry *first, SortEntry *last, int depth, const char *keys)
+{
+    bool more = false;
+    for (SortEntry *e = first; e != last; ++e) {
+        quint64 d = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int at = depth + k;
+            d = (d << 8) | (at < e->length ? static_cast<unsigned char>(keys[e->offset + at]) : 0u);
+        }
+        e->digit = d;
+        more = more || e->length > depth + 8;
+    }
+    if (!more) {
+        // Every line ends within this digit: order by digit, length, arrival.
+        std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
+            if (a.digit != b.digit)
+                return a.digit < b.digit;
+            return a.length != b.length ? a.length < b.length : a.index < b.index;
+        });
+        return;
+    }
+    std::sort(first, last, [](const SortEntry &a, const SortEntry &b) { return a.digit < b.digit; });
+    for (SortEntry *run = first; run != last;) {
+        SortEntry *end = run + 1;
+        while (end != last && end->digit == run->digit)
+            ++end;
+        if (end - run > 1)
+            radixSort(run, end, depth + 8, keys);
+        run = end;
+    }
+}
+
 // Lines made of characters up to U+00FF sort on folded single-byte keys
-// laid out in one block, which keeps the comparisons in the cache.
+// laid out in one block.
 bool sortLatin1(QStringList &lines)
 {
-    struct Entry {
-        quint64 prefix;   // first eight key bytes, big-endian
-        qsizetype offset;
-        int length;
-        int index;
-    };
     qsizetype total = 0;
     for (const QString &l : std::as_const(lines))
         total += l.size();
     // Kept between sorts so that large lists do not fault in fresh pages.
     thread_local std::vector<char> keys;
-    thread_local std::vector<Entry> entries;
+    thread_local std::vector<SortEntry> entries;
     keys.resize(size_t(total));
     entries.resize(size_t(lines.size()));
     char *out = keys.data();
     for (int i = 0; i < lines.size(); ++i) {
         const QString &l = lines[i];
-        Entry &e = entries[size_t(i)];
-        e = {0, out - keys.data(), int(l.size()), i};
+        entries[size_t(i)] = {0, out - keys.data(), int(l.size()), i};
         const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
         char16_t wide = 0;
         for (qsizetype k = 0; k < l.size(); ++k) {
@@ -190,24 +225,12 @@ bool sortLatin1(QStringList &lines)
         if (wide > 0xFF)
             return false;
         out += l.size();
-        for (int k = 0; k < 8; ++k)
-            e.prefix = (e.prefix << 8) | (k < e.length ? static_cast<unsigned char>(keys[e.offset + k]) : 0u);
     }
-    const char *base = keys.data();
-    std::sort(entries.begin(), entries.end(), [base](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int common = std::min(a.length, b.length);
-        if (common > 8) {
-            const int c = std::memcmp(base + a.offset + 8, base + b.offset + 8, size_t(common - 8));
-            if (c != 0)
-                return c < 0;
-        }
-        return a.length != b.length ? a.length < b.length : a.index < b.index;
-    });
+    if (!entries.empty())
+        radixSort(entries.data(), entries.data() + entries.size(), 0, keys.data());
     std::vector<int> order;
     order.reserve(entries.size());
-    for (const Entry &e : entries)
+    for (const SortEntry &e : entries)
         order.push_back(e.index);
     reorder(lines, order);
     return true;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 Record vehicle(std::initializer_list<std::pair<const char *, const char *>> fields)
@@ -58,6 +60,29 @@ TEST(ListRules, LinesSortIgnoringTheCaseOfAtoZ)
     QStringList same = {QStringLiteral("AB"), QStringLiteral("ab"), QStringLiteral("Ab")};
     sortLines(same);
     EXPECT_EQ(same, (QStringList{QStringLiteral("AB"), QStringLiteral("ab"), QStringLiteral("Ab")}));
+}
+
+TEST(ListRules, SortAgreesWithTheLineOrderOnManyLines)
+{
+    // Short alphabet and long shared prefixes, as fixed-width lists have.
+    std::mt19937 random(7);
+    const QString alphabet = QStringLiteral("AaBb Z\u00e0");
+    for (const bool wide : {false, true}) {
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i) {
+            QString line = QStringLiteral("Autovettura           Fiat Punto  ").left(int(random() % 36));
+            const int extra = int(random() % 20);
+            for (int k = 0; k < extra; ++k)
+                line += alphabet[int(random() % alphabet.size())];
+            lines << line;
+        }
+        if (wide)
+            lines << QStringLiteral("Autovettura \u20ac");   // outside single bytes
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+        sortLines(lines);
+        EXPECT_EQ(lines, expected);
+    }
 }
 
 TEST(ListRules, FindInListCyclesThroughMatches)
