@@ -210,6 +210,25 @@ private slots:
         QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
     }
 
+    void doubleClickOnASharedLineLeavesTheLaterRecord()
+    {
+        GuiHarness h;
+        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+                    {{{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtTarga", "AA000AA"}, {"txtColore", "Rosso"}},
+                     {{"txtTipo", "Moto"}},
+                     {{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtTarga", "AA000AA"}, {"txtColore", "Verde"}}});
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        TfrmTrovaAutomezzi search;
+        search.lblMemory->setText(QStringLiteral("autoparco"));
+        search.show();
+        click(child(&search, "btnCerca"));
+        QCOMPARE(search.lstRecords->lines().size(), 3);
+        QCOMPARE(search.lstRecords->lines().at(0), search.lstRecords->lines().at(1));
+        doubleClickRow(search.lstRecords, 0);
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtColore"))->text(), QStringLiteral("Verde"));
+    }
+
     void vehiclePickerFillsOnlyTheCallersFields()
     {
         GuiHarness h;
