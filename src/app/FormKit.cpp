@@ -231,19 +231,19 @@ public:
     {
     }
 
-    void add(QLineEdit *field, const FieldSpec &spec)
+    void add(QLineEdit *field, const FieldRow &row)
     {
-        m_specs.insert(field, spec);
+        m_rows.insert(field, row);
         field->installEventFilter(this);
-        field->setMaxLength(spec.capacity);
-        if (spec.rules & FieldSpec::Date)
+        field->setMaxLength(row.capacity);
+        if (row.rules & FieldRow::Date)
             field->setReadOnly(true);
         if (m_style == FieldStyle::PaintedBackground)
-            field->setStyleSheet(fieldStyle(spec.rules & FieldSpec::White ? Qt::white : FormKit::kAliceBlue));
+            field->setStyleSheet(fieldStyle(row.rules & FieldRow::White ? Qt::white : FormKit::kAliceBlue));
         else
             addHighlightFrame(field, QStringLiteral("eff") + field->objectName().mid(3));
-        if (spec.rules & (FieldSpec::Upper | FieldSpec::Plate | FieldSpec::Trim)) {
-            const bool upper = spec.rules & (FieldSpec::Upper | FieldSpec::Plate);
+        if (row.rules & (FieldRow::Upper | FieldRow::Plate | FieldRow::Trim)) {
+            const bool upper = row.rules & (FieldRow::Upper | FieldRow::Plate);
             QObject::connect(field, &QLineEdit::textChanged, field, [field, upper](const QString &text) {
                 const QString fixed = upper ? FormRules::upperTrimmed(text) : FormRules::trimmed(text);
                 if (fixed != text) {
@@ -266,42 +266,42 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut)
             return false;
         auto *field = static_cast<QLineEdit *>(watched);
-        const auto it = m_specs.constFind(field);
-        if (it == m_specs.constEnd())
+        const auto it = m_rows.constFind(field);
+        if (it == m_rows.constEnd())
             return false;
-        const FieldSpec &spec = *it;
+        const FieldRow &row = *it;
         if (event->type() == QEvent::FocusOut) {
-            normaliseOnExit(field, spec.rules);
+            normaliseOnExit(field, row.rules);
             return false;
         }
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (spec.rules & FieldSpec::Date) {
+        if (row.rules & FieldRow::Date) {
             if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
                 field->clear();
                 return true;
             }
             if (enter) {
-                focusNext(spec);
+                focusNext(row);
                 return true;
             }
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 return false;
-            if (m_openPicker && spec.dateToken)
-                m_openPicker(m_form, QString::fromLatin1(spec.dateToken));
+            if (m_openPicker && row.dateToken)
+                m_openPicker(m_form, QString::fromLatin1(row.dateToken));
             return true;
         }
         if (enter) {
-            focusNext(spec);
+            focusNext(row);
             return true;
         }
         const QString text = key->text();
         if (text.isEmpty() || !text.at(0).isPrint())
             return false;
-        if (spec.rules & FieldSpec::Plate)
+        if (row.rules & FieldRow::Plate)
             return std::any_of(text.begin(), text.end(), FormRules::isPlateRefused);
-        if (spec.rules & (FieldSpec::Digits | FieldSpec::Amount | FieldSpec::Km | FieldSpec::Amount4 | FieldSpec::Amount2)) {
-            const auto allowed = spec.rules & (FieldSpec::Amount | FieldSpec::Amount4 | FieldSpec::Amount2)
+        if (row.rules & (FieldRow::Digits | FieldRow::Amount | FieldRow::Km | FieldRow::Amount4 | FieldRow::Amount2)) {
+            const auto allowed = row.rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2)
                                      ? FormRules::isAmountChar
                                      : FormRules::isDigitChar;
             return !std::all_of(text.begin(), text.end(), allowed);
@@ -312,24 +312,24 @@ protected:
 private:
     static void normaliseOnExit(QLineEdit *field, unsigned rules)
     {
-        if (rules & FieldSpec::Km)
+        if (rules & FieldRow::Km)
             field->setText(FormRules::normaliseKm(field->text()));
-        else if (rules & FieldSpec::Amount4)
+        else if (rules & FieldRow::Amount4)
             field->setText(FormRules::normaliseAmount(field->text(), 4));
-        else if (rules & FieldSpec::Amount2)
+        else if (rules & FieldRow::Amount2)
             field->setText(FormRules::normaliseAmount(field->text(), 2));
     }
 
-    void focusNext(const FieldSpec &spec)
+    void focusNext(const FieldRow &row)
     {
-        if (QLineEdit *next = find(spec.next))
+        if (QLineEdit *next = find(row.next))
             next->setFocus(Qt::OtherFocusReason);
     }
 
     QWidget *m_form;
     FieldStyle m_style;
     std::function<void(QWidget *, const QString &)> m_openPicker;
-    QHash<QLineEdit *, FieldSpec> m_specs;
+    QHash<QLineEdit *, FieldRow> m_rows;
 };
 
 class FrameFollower : public QObject
@@ -402,17 +402,17 @@ QFrame *addHighlightFrame(QWidget *field, const QString &frameName)
     return frame;
 }
 
-void installFields(QWidget *form, const QVector<FieldSpec> &table, FieldStyle style,
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
                    std::function<void(QWidget *, const QString &)> openPicker)
 {
     auto *controller = new FieldController(form, style, std::move(openPicker));
     QLineEdit *previous = nullptr;
-    for (const FieldSpec &spec : table) {
-        QLineEdit *field = controller->find(spec.control);
-        Q_ASSERT_X(field, "installFields", spec.control);
+    for (const FieldRow &row : table) {
+        QLineEdit *field = controller->find(row.control);
+        Q_ASSERT_X(field, "installFields", row.control);
         if (!field)
             continue;
-        controller->add(field, spec);
+        controller->add(field, row);
         if (previous)
             QWidget::setTabOrder(previous, field);
         previous = field;

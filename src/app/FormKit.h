@@ -120,7 +120,7 @@ private:
 };
 
 // Field table of a form: capacity, next field on Enter, rule, picker token.
-struct FieldSpec {
+struct FieldRow {
     enum Rule : unsigned {
         Plain = 0,
         Upper = 1,      // trimmed, a to z upper-cased on every change
@@ -146,7 +146,7 @@ enum class FieldStyle { PaintedBackground, HighlightFrame };
 // Applies a field table to the controls of `form`: maximum lengths, tab and
 // Enter order, focus colours or frames, key filters, text rules, date keys.
 // `openPicker` is called with the token when a date field wants the picker.
-void installFields(QWidget *form, const QVector<FieldSpec> &table, FieldStyle style,
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
                    std::function<void(QWidget *form, const QString &token)> openPicker = {});
 
 // Highlight frame `eff...` behind a field: shown while it has the focus.

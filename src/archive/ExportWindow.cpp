@@ -66,22 +66,22 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return section == 0 ? QStringLiteral("N.") : m_columns[section - 1].title;
 }
 
-ExportWindow::ExportWindow(const ExportSpec &spec, QWidget *parent)
-    : SmallWindow(spec.objectName, QStringLiteral(" Esportazione archivio in Microsoft Excel"), QSize(1000, 640), parent),
-      m_spec(spec)
+ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, QStringLiteral(" Esportazione archivio in Microsoft Excel"), QSize(1000, 640), parent),
+      m_setup(setup)
 {
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setGeometry(16, 10, 48, 48);
     logo->setPixmap(FormKit::picture(QStringLiteral("esporta"), QSize(48, 48)));
-    auto *title = new QLabel(QStringLiteral("Esportazione in Excel: ") + spec.sheetName, this);
+    auto *title = new QLabel(QStringLiteral("Esportazione in Excel: ") + setup.sheetName, this);
     title->setGeometry(76, 10, 600, 28);
     title->setFont(FormKit::verdana(17, true));
     title->setStyleSheet(QStringLiteral("color: #1F5F8B; background: transparent;"));
-    auto *sub = new QLabel(QStringLiteral("Le righe qui sotto saranno scritte nel file \"%1\".").arg(spec.fileName), this);
+    auto *sub = new QLabel(QStringLiteral("Le righe qui sotto saranno scritte nel file \"%1\".").arg(setup.fileName), this);
     sub->setGeometry(76, 38, 600, 20);
 
-    grid = new GridModel(spec.columns, this);
+    grid = new GridModel(setup.columns, this);
     grdRecords = new QTableView(this);
     grdRecords->setObjectName(QStringLiteral("grdRecords"));
     grdRecords->setModel(grid);
@@ -90,8 +90,8 @@ ExportWindow::ExportWindow(const ExportSpec &spec, QWidget *parent)
     grdRecords->verticalHeader()->hide();
     grdRecords->verticalHeader()->setDefaultSectionSize(22);
     grdRecords->setColumnWidth(0, 60);
-    for (int c = 0; c < spec.columns.size(); ++c)
-        grdRecords->setColumnWidth(c + 1, spec.columns[c].width);
+    for (int c = 0; c < setup.columns.size(); ++c)
+        grdRecords->setColumnWidth(c + 1, setup.columns[c].width);
     grdRecords->setStyleSheet(QStringLiteral("QTableView { background: white; alternate-background-color: #EEF5FB; }"));
 
     auto *hand = new QLabel(this);
@@ -112,13 +112,13 @@ ExportWindow::ExportWindow(const ExportSpec &spec, QWidget *parent)
                  {this, grdRecords->viewport()});
 
     connect(esporta, &QToolButton::clicked, this, &ExportWindow::cmdEsportaClick);
-    connect(guida, &QToolButton::clicked, this, [this] { TfrmGuida::showTopic(this, m_spec.helpTitle, m_spec.helpTopic); });
+    connect(guida, &QToolButton::clicked, this, [this] { TfrmGuida::showTopic(this, m_setup.helpTitle, m_setup.helpTopic); });
     connect(esci, &QToolButton::clicked, this, &QDialog::close);
 }
 
 QString ExportWindow::filePath() const
 {
-    return archivePath(m_spec.fileName);
+    return archivePath(m_setup.fileName);
 }
 
 void ExportWindow::showEvent(QShowEvent *e)
@@ -131,14 +131,14 @@ void ExportWindow::showEvent(QShowEvent *e)
 void ExportWindow::fill()
 {
     QVector<int> fields;
-    for (const GridColumn &c : std::as_const(m_spec.columns))
-        fields.append(m_spec.layout->indexOf(c.field));
+    for (const GridColumn &c : std::as_const(m_setup.columns))
+        fields.append(m_setup.layout->indexOf(c.field));
     QVector<QStringList> rows;
     try {
         ArchiveFile file;
-        file.openOrCreate(m_spec.archivePath(), m_spec.recordSize);
+        file.openOrCreate(m_setup.archivePath(), m_setup.recordSize);
         rows.reserve(file.recordCount());
-        Record record(*m_spec.layout);
+        Record record(*m_setup.layout);
         while (!file.atEnd()) {
             record.setBytes(file.readNext());
             QStringList row;
@@ -159,7 +159,7 @@ void ExportWindow::cmdEsportaClick()
     if (!Platform::question(this, QString::fromUtf8(ExportText::kAsk)))
         return;
     try {
-        SpreadsheetWriter::writeFile(filePath(), m_spec.sheetName, m_spec.sheetColumns, grid->rowCount(),
+        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, m_setup.sheetColumns, grid->rowCount(),
                                      [this](int r, int c) { return grid->cell(r, c); });
     } catch (const std::exception &) {
         Platform::plain(this, QString::fromUtf8(ExportText::kFailed));

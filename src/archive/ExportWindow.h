@@ -42,7 +42,7 @@ private:
     QVector<QStringList> m_rows;
 };
 
-struct ExportSpec {
+struct ExportSetup {
     QString objectName;
     QString fileName;
     QString sheetName;
@@ -60,7 +60,7 @@ class ExportWindow : public SmallWindow
 {
     Q_OBJECT
 public:
-    ExportWindow(const ExportSpec &spec, QWidget *parent = nullptr);
+    ExportWindow(const ExportSetup &setup, QWidget *parent = nullptr);
     QTableView *grdRecords;
     GridModel *grid;
     QLabel *panInfo;
@@ -72,7 +72,7 @@ protected:
 
 private:
     void fill();
-    ExportSpec m_spec;
+    ExportSetup m_setup;
 };
 
 namespace ExportText {

@@ -159,22 +159,22 @@ bool openFromList(const ListSource &source, const QString &line, const std::func
 
 } // namespace ListOps
 
-SummaryList::SummaryList(const SummarySpec &spec, QWidget *parent)
-    : SmallWindow(spec.objectName, spec.caption, spec.size, parent), m_spec(spec)
+SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.caption, setup.size, parent), m_setup(setup)
 {
-    const int w = spec.size.width(), h = spec.size.height();
+    const int w = setup.size.width(), h = setup.size.height();
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setGeometry(16, 12, 48, 48);
     logo->setPixmap(FormKit::picture(QStringLiteral("tile_imminenti"), QSize(48, 48)));
-    addLabel(this, spec.caption.trimmed(), QRect(76, 12, w - 92, 26), 16, true);
-    addLabel(this, spec.sentence, QRect(76, 40, w - 92, 20))->setObjectName(QStringLiteral("lblRigo03"));
+    addLabel(this, setup.caption.trimmed(), QRect(76, 12, w - 92, 26), 16, true);
+    addLabel(this, setup.sentence, QRect(76, 40, w - 92, 20))->setObjectName(QStringLiteral("lblRigo03"));
 
     const int bottom = h - 52;
     lstRecords = new LinesList(QStringLiteral("lstRecords"), this);
     lstRecords->setGeometry(16, 70, w - 32, bottom - 80);
 
-    if (spec.hasSearch) {
+    if (setup.hasSearch) {
         txtTrova = new QLineEdit(this);
         txtTrova->setObjectName(QStringLiteral("txtTrova"));
         txtTrova->setGeometry(20, bottom + 6, 260, 30);
@@ -187,14 +187,14 @@ SummaryList::SummaryList(const SummarySpec &spec, QWidget *parent)
     QPushButton *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, bottom + 4, 110, 34));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
     connect(stampa, &QPushButton::clicked, this, [this] {
-        ListOps::print(this, m_spec.printTitle, lstRecords->lines(),
-                       m_spec.footerWithTime ? ListOps::footerWithTime() : ListOps::footerWithDate());
+        ListOps::print(this, m_setup.printTitle, lstRecords->lines(),
+                       m_setup.footerWithTime ? ListOps::footerWithTime() : ListOps::footerWithDate());
     });
-    if (spec.handOff) {
+    if (setup.handOff) {
         connect(lstRecords, &QListView::doubleClicked, this, [this] {
             const int row = lstRecords->selectedRow();
             if (row >= 0)
-                ListOps::openFromList(m_spec.source, lstRecords->lines().at(row), m_spec.handOff);
+                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), m_setup.handOff);
             close();
         });
     }
@@ -208,7 +208,7 @@ void SummaryList::showEvent(QShowEvent *e)
     m_previous.clear();
     if (txtTrova)
         txtTrova->clear();
-    lstRecords->linesModel()->setLines(ListOps::fill(m_spec.source, m_spec.filter));
+    lstRecords->linesModel()->setLines(ListOps::fill(m_setup.source, m_setup.filter));
     if (txtTrova)
         txtTrova->setFocus();
 }

@@ -64,7 +64,7 @@ bool openFromList(const ListSource &source, const QString &line, const std::func
 
 // A summary list dialog: fills itself when shown, prints, optionally
 // searches in its lines and hands a double-clicked record to a card.
-struct SummarySpec {
+struct SummarySetup {
     QString objectName;
     QString caption;
     QSize size;
@@ -81,7 +81,7 @@ class SummaryList : public SmallWindow
 {
     Q_OBJECT
 public:
-    SummaryList(const SummarySpec &spec, QWidget *parent = nullptr);
+    SummaryList(const SummarySetup &setup, QWidget *parent = nullptr);
     LinesList *lstRecords;
     QLineEdit *txtTrova = nullptr;
 
@@ -90,6 +90,6 @@ protected:
     void closeEvent(QCloseEvent *) override;
 
 private:
-    SummarySpec m_spec;
+    SummarySetup m_setup;
     QString m_previous;
 };

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-SearchDialog::SearchDialog(const SearchSpec &spec, QWidget *parent)
-    : SmallWindow(spec.objectName, spec.caption, spec.size, parent), m_spec(spec)
+SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.caption, setup.size, parent), m_setup(setup)
 {
-    const int w = spec.size.width(), h = spec.size.height();
+    const int w = setup.size.width(), h = setup.size.height();
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
@@ -27,12 +27,12 @@ SearchDialog::SearchDialog(const SearchSpec &spec, QWidget *parent)
     auto *logo = new QLabel(panAvvio);
     logo->setGeometry(24, 18, 56, 56);
     logo->setPixmap(FormKit::picture(QStringLiteral("trova"), QSize(56, 56)));
-    addLabel(panAvvio, spec.caption.trimmed(), QRect(96, 20, w - 120, 28), 18, true);
+    addLabel(panAvvio, setup.caption.trimmed(), QRect(96, 20, w - 120, 28), 18, true);
     addLabel(panAvvio, QStringLiteral("Compilare uno o pi\u00f9 campi (anche con chiavi parziali) e premere Cerca."),
              QRect(96, 50, w - 120, 22));
     const int colW = (w - 48 - 32) / 2;
-    for (int i = 0; i < spec.criteria.size(); ++i) {
-        const Criterion &c = spec.criteria[i];
+    for (int i = 0; i < setup.criteria.size(); ++i) {
+        const Criterion &c = setup.criteria[i];
         const int x = 24 + (i % 2) * (colW + 32), y = 96 + (i / 2) * 70;
         addLabel(panAvvio, QString::fromUtf8(c.label), QRect(x, y, colW, 20));
         auto *field = new QLineEdit(panAvvio);
@@ -41,7 +41,7 @@ SearchDialog::SearchDialog(const SearchSpec &spec, QWidget *parent)
         field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 2px 4px; }"));
         addHighlightFrame(field, QLatin1String(c.frame));
     }
-    for (const Criterion &c : spec.criteria) {
+    for (const Criterion &c : setup.criteria) {
         auto *field = panAvvio->findChild<QLineEdit *>(QLatin1String(c.control));
         auto *next = panAvvio->findChild<QLineEdit *>(QLatin1String(c.next));
         connect(field, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
@@ -79,7 +79,7 @@ SearchDialog::SearchDialog(const SearchSpec &spec, QWidget *parent)
     connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
     connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
     connect(stampa, &QPushButton::clicked, this,
-            [this] { ListOps::print(this, m_spec.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
+            [this] { ListOps::print(this, m_setup.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
     connect(lstRecords, &QListView::doubleClicked, this, &SearchDialog::handOff);
 }
@@ -91,8 +91,8 @@ void SearchDialog::showEvent(QShowEvent *e)
         return;
     m_previous.clear();
     txtTrova->clear();
-    if (!m_spec.criteria.isEmpty())
-        panAvvio->findChild<QLineEdit *>(QLatin1String(m_spec.criteria.first().control))->setFocus();
+    if (!m_setup.criteria.isEmpty())
+        panAvvio->findChild<QLineEdit *>(QLatin1String(m_setup.criteria.first().control))->setFocus();
 }
 
 void SearchDialog::closeEvent(QCloseEvent *e)
@@ -106,17 +106,17 @@ void SearchDialog::btnCercaClick()
 {
     QVector<QPair<const char *, QString>> criteria;
     int inUse = 0;
-    for (const Criterion &c : std::as_const(m_spec.criteria)) {
+    for (const Criterion &c : std::as_const(m_setup.criteria)) {
         const QString text = panAvvio->findChild<QLineEdit *>(QLatin1String(c.control))->text();
         criteria.append({c.control, text});
         if (!FormRules::trimmed(text).isEmpty())
             ++inUse;
     }
     lblConta->setText(QString::number(inUse));
-    const MatchRule rule(m_spec.source.line->recordLayout(), criteria);
+    const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
     QStringList lines;
     try {
-        scanLines(m_spec.source.path(), m_spec.source.recordSize, *m_spec.source.line,
+        scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
                   [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const std::exception &) {
         lblAttendere->hide();
@@ -139,9 +139,9 @@ void SearchDialog::handOff()
     const int row = lstRecords->selectedRow();
     const QString token = FormRules::trimmed(lblMemory->text());
     if (row >= 0) {
-        for (const HandOff &h : std::as_const(m_spec.handOffs)) {
+        for (const HandOff &h : std::as_const(m_setup.handOffs)) {
             if (token == QLatin1String(h.token)) {
-                ListOps::openFromList(m_spec.source, lstRecords->lines().at(row), h.apply);
+                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), h.apply);
                 break;
             }
         }

@@ -20,7 +20,7 @@ struct HandOff {
     std::function<void(const QByteArray &record, qint64 position)> apply;
 };
 
-struct SearchSpec {
+struct SearchSetup {
     QString objectName;
     QString caption;
     QSize size;
@@ -35,7 +35,7 @@ class SearchDialog : public SmallWindow
 {
     Q_OBJECT
 public:
-    SearchDialog(const SearchSpec &spec, QWidget *parent = nullptr);
+    SearchDialog(const SearchSetup &setup, QWidget *parent = nullptr);
 
     QLabel *lblMemory;
     QLabel *lblConta;
@@ -55,6 +55,6 @@ protected:
 private:
     void handOff();
 
-    SearchSpec m_spec;
+    SearchSetup m_setup;
     QString m_previous;
 };

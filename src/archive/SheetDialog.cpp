@@ -22,23 +22,23 @@ QImage blankPicture()
 
 } // namespace
 
-SheetDialog::SheetDialog(const SheetSpec &spec, QWidget *card, QWidget *parent)
-    : SmallWindow(spec.objectName, spec.preview ? QStringLiteral(" Anteprima di stampa") : QStringLiteral(" Stampa documento"),
+SheetDialog::SheetDialog(const SheetSetup &setup, QWidget *card, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.preview ? QStringLiteral(" Anteprima di stampa") : QStringLiteral(" Stampa documento"),
                   QSize(420, 230), parent),
-      m_spec(spec), m_card(card)
+      m_setup(setup), m_card(card)
 {
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo01"));
     logo->setGeometry(24, 24, 80, 80);
-    logo->setPixmap(FormKit::picture(spec.preview ? QStringLiteral("anteprima") : QStringLiteral("stampa"), QSize(80, 80)));
-    auto *text = new QLabel(spec.preview ? QStringLiteral("Premere \"Mostra anteprima\" per vedere la scheda come sar\u00e0 stampata.")
+    logo->setPixmap(FormKit::picture(setup.preview ? QStringLiteral("anteprima") : QStringLiteral("stampa"), QSize(80, 80)));
+    auto *text = new QLabel(setup.preview ? QStringLiteral("Premere \"Mostra anteprima\" per vedere la scheda come sar\u00e0 stampata.")
                                          : QStringLiteral("Premere \"Stampa\" per scegliere la stampante e stampare la scheda."),
                             this);
     text->setGeometry(124, 30, 272, 70);
     text->setWordWrap(true);
     QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(96, 160, 110, 36));
     QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"),
-                                    spec.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), QRect(218, 160, 140, 36));
+                                    setup.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), QRect(218, 160, 140, 36));
     imgLogo = new PictureBox(QStringLiteral("imgLogo"), this);
     imgLogo->hide();
     imgTemp = new PictureBox(QStringLiteral("imgTemp"), this);
@@ -51,9 +51,9 @@ SheetDialog::SheetDialog(const SheetSpec &spec, QWidget *card, QWidget *parent)
 void SheetDialog::showEvent(QShowEvent *e)
 {
     SmallWindow::showEvent(e);
-    if (e->spontaneous() || m_spec.photoControl.isEmpty())
+    if (e->spontaneous() || m_setup.photoControl.isEmpty())
         return;
-    auto *photo = m_card ? m_card->findChild<PictureBox *>(m_spec.photoControl) : nullptr;
+    auto *photo = m_card ? m_card->findChild<PictureBox *>(m_setup.photoControl) : nullptr;
     imgLogo->setImage(photo && !photo->image().isNull() ? photo->image() : imgTemp->image());
 }
 
@@ -62,11 +62,11 @@ Report::Sheet SheetDialog::buildSheet() const
     Report::Sheet sheet;
     const QFont caption = Report::font(QStringLiteral("Arial"), 8, true);
     const QFont value = Report::font(QStringLiteral("Arial"), 8);
-    sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_spec.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
+    sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_setup.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
                                               kRoyalBlue, false, Qt::AlignCenter});
-    if (m_spec.photoMm.isValid())
-        sheet.setPicture(m_spec.photoMm, imgLogo->image());
-    for (const SheetField &f : m_spec.fields) {
+    if (m_setup.photoMm.isValid())
+        sheet.setPicture(m_setup.photoMm, imgLogo->image());
+    for (const SheetField &f : m_setup.fields) {
         const QString name = QLatin1String(f.control);
         sheet.addMemo(name + QStringLiteral("Caption"), {QRectF(f.left, f.top, f.width, 4.8), QString::fromUtf8(f.caption), caption,
                                                          Qt::white, kRoyalBlue, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
@@ -82,12 +82,12 @@ void SheetDialog::btnStampaClick()
     try {
         const Report::Sheet sheet = buildSheet();
         const auto render = [&sheet](QPrinter &printer) { sheet.render(printer); };
-        if (m_spec.preview)
+        if (m_setup.preview)
             Platform::preview(this, false, render);
         else
             Platform::print(this, false, render);
     } catch (const std::exception &) {
-        Platform::notice(this, Platform::MessageKind::Warning, m_spec.failureText);
+        Platform::notice(this, Platform::MessageKind::Warning, m_setup.failureText);
     }
     accept();
 }

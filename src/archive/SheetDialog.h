@@ -15,7 +15,7 @@ struct SheetField {
     double left, top, width;
 };
 
-struct SheetSpec {
+struct SheetSetup {
     QString objectName;
     bool preview;                    // preview window instead of printing
     QString title;                   // text of the title strip
@@ -30,7 +30,7 @@ class SheetDialog : public SmallWindow
 {
     Q_OBJECT
 public:
-    SheetDialog(const SheetSpec &spec, QWidget *card, QWidget *parent = nullptr);
+    SheetDialog(const SheetSetup &setup, QWidget *card, QWidget *parent = nullptr);
     PictureBox *imgLogo;
     PictureBox *imgTemp;
     // The sheet as it will be printed, filled from the card now.
@@ -41,7 +41,7 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
-    SheetSpec m_spec;
+    SheetSetup m_setup;
     QPointer<QWidget> m_card;
 };
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-using R = FieldSpec;
+using R = FieldRow;
 
-const QVector<FieldSpec> kFields = {
+const QVector<FieldRow> kFields = {
     {"txtTipo", 50, "txtDestinazione"},
     {"txtDestinazione", 50, "txtMarca"},
     {"txtMarca", 50, "txtModello"},
@@ -171,7 +171,7 @@ void disableUntilReady(QAbstractButton *b, bool ready)
 
 } // namespace
 
-const QVector<FieldSpec> &TfrmAutoparco::fieldTable()
+const QVector<FieldRow> &TfrmAutoparco::fieldTable()
 {
     return kFields;
 }

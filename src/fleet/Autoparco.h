@@ -14,7 +14,7 @@ public:
     PictureBox *imgFoto;
     PictureBox *imgBianco;
 
-    static const QVector<FieldSpec> &fieldTable();
+    static const QVector<FieldRow> &fieldTable();
     // Help topic of the card.
     static QString helpTitle() { return QStringLiteral("App Parco Automezzi"); }
 

@@ -38,30 +38,30 @@ const ListRow kLists[] = {
      "Veicoli con bollo in scadenza o scaduto"},
 };
 
-SummarySpec specFor(Deadline d)
+SummarySetup setupFor(Deadline d)
 {
     const ListRow &row = kLists[int(d)];
     const RecordLayout &layout = VehicleRecord::layout();
     const int field = layout.indexOf(QLatin1String(VehicleLists::deadlineField(d)));
     const int offset = layout.offset(field), capacity = layout.capacity(field);
     const QDate today = Clock::today();
-    SummarySpec spec;
-    spec.objectName = QLatin1String(row.form);
-    spec.caption = QString::fromUtf8(row.caption);
-    spec.size = QSize(930, 632);
-    spec.sentence = QString::fromUtf8(row.sentence);
-    spec.printTitle = QString::fromUtf8(row.printTitle);
-    spec.source = {&VehicleRecord::path, layout.size(), &VehicleLists::deadlineLine(d)};
-    spec.filter = [offset, capacity, today](const char *record) {
+    SummarySetup setup;
+    setup.objectName = QLatin1String(row.form);
+    setup.caption = QString::fromUtf8(row.caption);
+    setup.size = QSize(930, 632);
+    setup.sentence = QString::fromUtf8(row.sentence);
+    setup.printTitle = QString::fromUtf8(row.printTitle);
+    setup.source = {&VehicleRecord::path, layout.size(), &VehicleLists::deadlineLine(d)};
+    setup.filter = [offset, capacity, today](const char *record) {
         return VehicleLists::isDue(record + offset, capacity, today);
     };
-    return spec;
+    return setup;
 }
 
 } // namespace
 
 DeadlineList::DeadlineList(Deadline deadline, QWidget *parent)
-    : SummaryList(specFor(deadline), parent)
+    : SummaryList(setupFor(deadline), parent)
 {
 }
 

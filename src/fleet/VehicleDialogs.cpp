@@ -59,7 +59,7 @@ const QVector<Criterion> kCriteria = {
     {"txtNote", "Note:", "txtTipo", "effCampo04"},
 };
 
-SearchSpec searchSpec()
+SearchSetup searchSetup()
 {
     const auto sixFields = [](const char *form) {
         return copyInto(form, {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
@@ -91,21 +91,21 @@ SearchSpec searchSpec()
             }};
 }
 
-ExportSpec exportSpec()
+ExportSetup exportSetup()
 {
-    ExportSpec spec;
-    spec.objectName = QStringLiteral("TfrmExpAutoparco");
-    spec.fileName = VehicleLists::exportFileName();
-    spec.sheetName = VehicleLists::exportSheetName();
-    spec.helpTitle = QStringLiteral("Esportazione archivio veicoli in Excel");
-    spec.helpTopic = QStringLiteral("esporta_autoparco");
+    ExportSetup setup;
+    setup.objectName = QStringLiteral("TfrmExpAutoparco");
+    setup.fileName = VehicleLists::exportFileName();
+    setup.sheetName = VehicleLists::exportSheetName();
+    setup.helpTitle = QStringLiteral("Esportazione archivio veicoli in Excel");
+    setup.helpTopic = QStringLiteral("esporta_autoparco");
     for (const VehicleLists::ExportColumn &c : VehicleLists::exportColumns())
-        spec.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, QLatin1String(c.field)});
-    spec.sheetColumns = VehicleLists::sheetColumns();
-    spec.archivePath = &VehicleRecord::path;
-    spec.recordSize = VehicleRecord::layout().size();
-    spec.layout = &VehicleRecord::layout();
-    return spec;
+        setup.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, QLatin1String(c.field)});
+    setup.sheetColumns = VehicleLists::sheetColumns();
+    setup.archivePath = &VehicleRecord::path;
+    setup.recordSize = VehicleRecord::layout().size();
+    setup.layout = &VehicleRecord::layout();
+    return setup;
 }
 
 const QVector<SheetField> kSheet = {
@@ -143,7 +143,7 @@ const QVector<SheetField> kSheet = {
     {"NOTE", "txtNote", 1, 265, 188},
 };
 
-SheetSpec sheetSpec(bool preview)
+SheetSetup sheetSetup(bool preview)
 {
     return {preview ? QStringLiteral("TfrmAnteprimaAutomezzo") : QStringLiteral("TfrmStampaAutomezzo"),
             preview,
@@ -157,21 +157,21 @@ SheetSpec sheetSpec(bool preview)
 } // namespace
 
 TfrmTrovaAutomezzi::TfrmTrovaAutomezzi(QWidget *parent)
-    : SearchDialog(searchSpec(), parent)
+    : SearchDialog(searchSetup(), parent)
 {
 }
 
 TfrmExpAutoparco::TfrmExpAutoparco(QWidget *parent)
-    : ExportWindow(exportSpec(), parent)
+    : ExportWindow(exportSetup(), parent)
 {
 }
 
 TfrmStampaAutomezzo::TfrmStampaAutomezzo(QWidget *parent)
-    : SheetDialog(sheetSpec(false), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
+    : SheetDialog(sheetSetup(false), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
 {
 }
 
 TfrmAnteprimaAutomezzo::TfrmAnteprimaAutomezzo(QWidget *parent)
-    : SheetDialog(sheetSpec(true), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
+    : SheetDialog(sheetSetup(true), Forms::find(QStringLiteral("TfrmAutoparco")), parent)
 {
 }

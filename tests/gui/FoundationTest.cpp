@@ -434,10 +434,10 @@ private slots:
         field(card, "txtNote")->setFocus();
         QTest::keyClick(field(card, "txtNote"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
-        for (const FieldSpec &spec : TfrmAutoparco::fieldTable()) {
-            field(card, spec.control)->setFocus();
-            QTest::keyClick(field(card, spec.control), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), field(card, spec.next));
+        for (const FieldRow &row : TfrmAutoparco::fieldTable()) {
+            field(card, row.control)->setFocus();
+            QTest::keyClick(field(card, row.control), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), field(card, row.next));
         }
 
         // Focus paints yellow; the rest colour is alice blue or white.
@@ -507,10 +507,10 @@ private slots:
         auto *name = new QLineEdit(&form);
         name->setObjectName(QStringLiteral("txtNome"));
         installFields(&form,
-                      {{"txtKm", 10, "txtImporto", FieldSpec::Km},
-                       {"txtImporto", 20, "txtEuro", FieldSpec::Amount4},
-                       {"txtEuro", 20, "txtNome", FieldSpec::Amount2},
-                       {"txtNome", 30, "txtKm", FieldSpec::Upper}},
+                      {{"txtKm", 10, "txtImporto", FieldRow::Km},
+                       {"txtImporto", 20, "txtEuro", FieldRow::Amount4},
+                       {"txtEuro", 20, "txtNome", FieldRow::Amount2},
+                       {"txtNome", 30, "txtKm", FieldRow::Upper}},
                       FieldStyle::HighlightFrame);
         GuiHarness::activate(&form);
         QFrame *frame = form.findChild<QFrame *>(QStringLiteral("effNome"));
