@@ -220,7 +220,7 @@ bool sortLatin1(QStringList &lines)
         for (qsizetype k = 0; k < l.size(); ++k) {
             const char16_t c = u[k];
             wide |= c;
-            out[k] = char(c + ((c - u'A') < 26u ? 32 : 0));
+            out[k] = char(c + (unsigned(c - u'A') < 26u ? 32 : 0));
         }
         if (wide > 0xFF)
             return false;
