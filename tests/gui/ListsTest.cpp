@@ -334,7 +334,9 @@ private slots:
         const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (!office.isEmpty()) {
             QProcess p;
-            p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            // A profile of its own, so that no other office instance or old profile interferes.
+            const QString profile = QUrl::fromLocalFile(h.file(QStringLiteral("office-profile"))).toString();
+            p.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                              QStringLiteral("--outdir"), h.folder(), xls});
             QVERIFY(p.waitForFinished(120000));
             const QString csv = QString::fromUtf8(h.readFile(QStringLiteral("Parco_Automezzi.csv")));
