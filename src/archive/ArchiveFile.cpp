@@ -8,6 +8,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef F_OFD_SETLKW
+// Systems without open-file-description locks fall back to process locks.
+#define F_OFD_SETLKW F_SETLKW
+#define F_OFD_SETLK F_SETLK
+#endif
 #endif
 
 namespace {
