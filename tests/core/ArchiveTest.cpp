@@ -40,6 +40,18 @@ void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+// The file holds exactly `count` records and no two are alike: no append
+// took another's position.
+void expectEveryRecordOnce(const QString &path, int count, int size)
+{
+    const QByteArray all = readFile(path);
+    ASSERT_EQ(all.size(), count * size);
+    std::set<QByteArray> distinct;
+    for (int i = 0; i < count; ++i)
+        distinct.insert(all.mid(i * size, size));
+    EXPECT_EQ(int(distinct.size()), count);
+}
+
 } // namespace
 
 TEST(CountedString, EncodesTrimmedCutAndConverted)
@@ -232,12 +244,7 @@ TEST_F(ArchiveFileTest, ConcurrentAppendsFromProcessesLoseNoRecord)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const QByteArray all = readFile(path());
-    ASSERT_EQ(all.size(), processes * each * size);
-    std::set<QByteArray> distinct;
-    for (int i = 0; i < processes * each; ++i)
-        distinct.insert(all.mid(i * size, size));
-    EXPECT_EQ(int(distinct.size()), processes * each);
+    expectEveryRecordOnce(path(), processes * each, size);
 }
 
 TEST_F(ArchiveFileTest, ConcurrentAppendsFromSeparateHandlesLoseNoRecord)
@@ -254,10 +261,5 @@ TEST_F(ArchiveFileTest, ConcurrentAppendsFromSeparateHandlesLoseNoRecord)
         });
     for (auto &th : pool)
         th.join();
-    const QByteArray all = readFile(path());
-    ASSERT_EQ(all.size(), threads * each * size);
-    std::set<QByteArray> distinct;
-    for (int i = 0; i < threads * each; ++i)
-        distinct.insert(all.mid(i * size, size));
-    EXPECT_EQ(int(distinct.size()), threads * each);
+    expectEveryRecordOnce(path(), threads * each, size);
 }

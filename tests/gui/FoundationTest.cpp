@@ -58,6 +58,16 @@ const std::pair<const char *, QString> kVehicle[] = {
     {"txtAutista", QStringLiteral("Rossi Mario")}, {"txtNote", QStringLiteral("Revisionato in officina")},
 };
 
+// Opens the vehicle card and types a complete vehicle into it.
+TfrmAutoparco *cardWithVehicle()
+{
+    auto *card = qobject_cast<TfrmAutoparco *>(Forms::find(QStringLiteral("TfrmAutoparco")));
+    GuiHarness::activate(card);
+    for (const auto &[fname, value] : kVehicle)
+        type(card, fname, value);
+    return card;
+}
+
 } // namespace
 
 class FoundationTest : public QObject
@@ -358,10 +368,7 @@ private slots:
     void vehiclePhotoFollowsItsPosition()
     {
         GuiHarness h;
-        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
-        GuiHarness::activate(card);
-        for (const auto &[fname, value] : kVehicle)
-            type(card, fname, value);
+        TfrmAutoparco *card = cardWithVehicle();
         QImage red(200, 100, QImage::Format_RGB32);
         red.fill(Qt::red);
         card->imgFoto->setImage(red);
@@ -387,10 +394,7 @@ private slots:
     void readOnlyArchiveReportsAndStaysUnchanged()
     {
         GuiHarness h;
-        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
-        GuiHarness::activate(card);
-        for (const auto &[fname, value] : kVehicle)
-            type(card, fname, value);
+        TfrmAutoparco *card = cardWithVehicle();
         click(child(card, "cmdSalva"));
         const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
         const QByteArray before = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
