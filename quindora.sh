@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-image-formats-plugins
   fonts-liberation2 fonts-dejavu-core
   libsodium-dev googletest libgtest-dev libbenchmark-dev
-  poppler-utils
+  poppler-utils libreoffice-calc-nogui
 )
 
 as_root() {

@@ -1,9 +1,9 @@
 // Scans of a generated vehicle archive of 100,000 records (341 MB), against
 // the floor of reading the same file into memory with no decoding.
-#include "archive/ArchiveFile.h"
-#include "archive/CountedString.h"
-#include "archive/ListRules.h"
-#include "archive/SpreadsheetWriter.h"
+#include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+#include "core/ListRules.h"
+#include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
 #include "fleet/VehicleRecord.h"
 

@@ -1,9 +1,9 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Avvio.h"
-#include "FormKit.h"
-#include "Forms.h"
-#include "Password.h"
+#include "app/Avvio.h"
+#include "kit/FormKit.h"
+#include "kit/Forms.h"
+#include "app/Password.h"
 #include "fleet/Autoparco.h"
 #include "fleet/MenuScadenze.h"
 

@@ -1,9 +1,9 @@
-#include "Avvio.h"
+#include "app/Avvio.h"
 
-#include "Forms.h"
-#include "InfoWindows.h"
-#include "OpenURL.h"
-#include "Platform.h"
+#include "kit/Forms.h"
+#include "app/InfoWindows.h"
+#include "kit/OpenURL.h"
+#include "kit/Platform.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -124,10 +124,4 @@ void TfrmAvvio::closeEvent(QCloseEvent *e)
 {
     e->accept();
     Platform::quitProgram();
-}
-
-void ModuleWindow::closeEvent(QCloseEvent *e)
-{
-    e->ignore();
-    Forms::showInstead(Forms::find(QStringLiteral("TfrmAvvio")), this);
 }

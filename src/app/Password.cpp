@@ -1,10 +1,10 @@
-#include "Password.h"
+#include "app/Password.h"
 
-#include "FormKit.h"
-#include "FormRules.h"
-#include "Forms.h"
-#include "PasswordStore.h"
-#include "Platform.h"
+#include "kit/FormKit.h"
+#include "core/FormRules.h"
+#include "kit/Forms.h"
+#include "core/PasswordStore.h"
+#include "kit/Platform.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

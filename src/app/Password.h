@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoWindows.h"
+#include "kit/SmallWindow.h"
 
 class QLineEdit;
 class QPushButton;

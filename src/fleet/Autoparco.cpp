@@ -1,10 +1,10 @@
-#include "Autoparco.h"
+#include "fleet/Autoparco.h"
 
-#include "VehicleDialogs.h"
-#include "VehicleRecord.h"
-#include "app/Calendario.h"
-#include "app/InfoWindows.h"
-#include "archive/ArchiveFile.h"
+#include "fleet/VehicleDialogs.h"
+#include "fleet/VehicleRecord.h"
+#include "kit/Calendario.h"
+#include "kit/SmallWindow.h"
+#include "core/ArchiveFile.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/CardForm.h"
+#include "kit/CardForm.h"
 
 class PictureBox;
 

@@ -1,8 +1,8 @@
-#include "MenuScadenze.h"
+#include "fleet/MenuScadenze.h"
 
-#include "VehicleRecord.h"
-#include "app/Clock.h"
-#include "app/Platform.h"
+#include "fleet/VehicleRecord.h"
+#include "core/Clock.h"
+#include "kit/Platform.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Avvio.h"
-#include "archive/ListWindows.h"
+#include "kit/ModuleWindow.h"
+#include "kit/ListWindows.h"
 #include "fleet/VehicleLists.h"
 
 // "Scadenze Imminenti": the four deadline lists of the vehicles.

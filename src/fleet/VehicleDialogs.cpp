@@ -1,9 +1,9 @@
-#include "VehicleDialogs.h"
+#include "fleet/VehicleDialogs.h"
 
-#include "Autoparco.h"
-#include "VehicleLists.h"
-#include "VehicleRecord.h"
-#include "app/Forms.h"
+#include "fleet/Autoparco.h"
+#include "fleet/VehicleLists.h"
+#include "fleet/VehicleRecord.h"
+#include "kit/Forms.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/ExportWindow.h"
-#include "archive/SearchDialog.h"
-#include "archive/SheetDialog.h"
+#include "kit/ExportWindow.h"
+#include "kit/SearchDialog.h"
+#include "kit/SheetDialog.h"
 
 // Vehicle search, also the vehicle picker of the other cards.
 class TfrmTrovaAutomezzi : public SearchDialog

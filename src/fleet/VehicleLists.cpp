@@ -1,7 +1,7 @@
-#include "VehicleLists.h"
+#include "fleet/VehicleLists.h"
 
-#include "VehicleRecord.h"
-#include "app/FormRules.h"
+#include "fleet/VehicleRecord.h"
+#include "core/FormRules.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/ListRules.h"
-#include "archive/SpreadsheetWriter.h"
+#include "core/ListRules.h"
+#include "core/SpreadsheetWriter.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
-#include "VehicleRecord.h"
+#include "fleet/VehicleRecord.h"
 
-#include "archive/ArchiveFile.h"
+#include "core/ArchiveFile.h"
 
 namespace VehicleRecord {
 

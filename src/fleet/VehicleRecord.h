@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/RecordLayout.h"
+#include "core/RecordLayout.h"
 
 // The vehicle archive "Parco_Automezzi.pro": 38 counted strings, 3410 bytes.
 // Field names are the names of the card controls they come from.

@@ -1,6 +1,6 @@
-#include "archive/ArchiveFile.h"
-#include "archive/CountedString.h"
-#include "archive/RecordLayout.h"
+#include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+#include "core/RecordLayout.h"
 #include "fleet/VehicleRecord.h"
 
 #include <QDir>

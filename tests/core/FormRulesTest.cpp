@@ -1,4 +1,4 @@
-#include "app/FormRules.h"
+#include "core/FormRules.h"
 
 #include "QtPrinters.h"
 

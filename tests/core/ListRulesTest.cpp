@@ -1,6 +1,6 @@
-#include "archive/ArchiveFile.h"
-#include "archive/ListRules.h"
-#include "archive/SpreadsheetWriter.h"
+#include "core/ArchiveFile.h"
+#include "core/ListRules.h"
+#include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
 #include "fleet/VehicleRecord.h"
 

@@ -1,5 +1,5 @@
-#include "app/Crypt.h"
-#include "app/PasswordStore.h"
+#include "core/Crypt.h"
+#include "core/PasswordStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

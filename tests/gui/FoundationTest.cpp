@@ -1,15 +1,15 @@
 #include "GuiHarness.h"
 
 #include "app/Avvio.h"
-#include "app/Calendario.h"
-#include "app/Clock.h"
-#include "app/Crypt.h"
-#include "app/FormKit.h"
+#include "kit/Calendario.h"
+#include "core/Clock.h"
+#include "core/Crypt.h"
+#include "kit/FormKit.h"
 #include "app/InfoWindows.h"
 #include "app/Password.h"
-#include "app/Zoom.h"
-#include "app/PasswordStore.h"
-#include "archive/ArchiveFile.h"
+#include "kit/Zoom.h"
+#include "core/PasswordStore.h"
+#include "core/ArchiveFile.h"
 #include "fleet/Autoparco.h"
 
 #include <QAbstractButton>

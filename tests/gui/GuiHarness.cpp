@@ -1,7 +1,7 @@
 #include "GuiHarness.h"
 
 #include "app/Application.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "app/Password.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Platform.h"
+#include "kit/Platform.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,7 +35,7 @@ private:
     QString m_folder;
 };
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);

@@ -1,0 +1,238 @@
+#include "core/ArchiveFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#ifndef F_OFD_SETLKW
+// Systems without open-file-description locks fall back to process locks.
+#define F_OFD_SETLKW F_SETLKW
+#define F_OFD_SETLK F_SETLK
+#endif
+#endif
+
+namespace {
+
+constexpr qint64 kReadAheadBytes = 1 << 20;
+
+#ifdef Q_OS_UNIX
+// Whole-file lock held while an append works out the count and writes.
+// Open-file-description locks belong to the descriptor, so two handles in
+// one process exclude each other too; they also work on network mounts.
+class AppendLock
+{
+public:
+    explicit AppendLock(int fd)
+        : m_fd(fd)
+    {
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        int rc;
+        do {
+            rc = ::fcntl(m_fd, F_OFD_SETLKW, &fl);
+        } while (rc == -1 && errno == EINTR);
+        if (rc == -1)
+            throw ArchiveError("cannot lock the archive");
+    }
+    ~AppendLock()
+    {
+        struct flock fl = {};
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        ::fcntl(m_fd, F_OFD_SETLK, &fl);
+    }
+
+private:
+    int m_fd;
+};
+#endif
+
+} // namespace
+
+QString accessFailureText()
+{
+    return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                          "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+}
+
+QString archiveFolder()
+{
+    QString folder = qEnvironmentVariable("QUINDORA_ARCHIVE_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString archivePath(const QString &fileName)
+{
+    return archiveFolder() + fileName;
+}
+
+ArchiveFile::~ArchiveFile()
+{
+    m_file.close();
+}
+
+void ArchiveFile::openOrCreate(const QString &path, int recordSize)
+{
+    close();
+    if (recordSize <= 0)
+        throw ArchiveError("bad record size");
+    m_recordSize = recordSize;
+    m_next = 1;
+    m_file.setFileName(path);
+    const QFileInfo info(path);
+    if (info.exists()) {
+        // A file marked read-only is refused even where the system would let
+        // an administrator write it.
+        constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!(info.permissions() & anyWrite) || !info.isFile())
+            throw ArchiveError("archive is read-only");
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+            throw ArchiveError("cannot open the archive");
+        return;
+    }
+    if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return;
+    // Somebody else may have created it in the meantime.
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        throw ArchiveError("cannot create the archive");
+}
+
+void ArchiveFile::requireOpen() const
+{
+    if (!m_file.isOpen())
+        throw ArchiveError("archive not open");
+}
+
+qint64 ArchiveFile::recordCount()
+{
+    requireOpen();
+    const qint64 size = m_file.size();
+    if (size < 0)
+        throw ArchiveError("cannot size the archive");
+    return size / m_recordSize;
+}
+
+QByteArray ArchiveFile::readAt(qint64 position)
+{
+    requireOpen();
+    if (position < 1 || position > recordCount())
+        throw ArchiveError("record position out of range");
+    dropReadAhead();
+    if (!m_file.seek((position - 1) * m_recordSize))
+        throw ArchiveError("cannot position in the archive");
+    QByteArray record = m_file.read(m_recordSize);
+    if (record.size() != m_recordSize)
+        throw ArchiveError("cannot read the archive");
+    m_next = position + 1;
+    return record;
+}
+
+QByteArray ArchiveFile::readNext()
+{
+    return readNextView().toByteArray();
+}
+
+QByteArrayView ArchiveFile::readNextView()
+{
+    requireOpen();
+    const qint64 index = m_next - m_aheadFirst;
+    if (m_ahead.isEmpty() || index < 0 || (index + 1) * m_recordSize > m_ahead.size()) {
+        const qint64 perChunk = std::max<qint64>(1, kReadAheadBytes / m_recordSize);
+        const qint64 wanted = std::min(perChunk, recordCount() - m_next + 1);
+        if (wanted < 1)
+            throw ArchiveError("read past the last record");
+        if (!m_file.seek((m_next - 1) * m_recordSize))
+            throw ArchiveError("cannot position in the archive");
+        // The buffer is kept between chunks so that its pages are touched once.
+        m_aheadStore.resize(wanted * m_recordSize);
+        qint64 got = 0;
+        while (got < m_aheadStore.size()) {
+            const qint64 n = m_file.read(m_aheadStore.data() + got, m_aheadStore.size() - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        got -= got % m_recordSize;
+        if (got <= 0)
+            throw ArchiveError("cannot read the archive");
+        m_ahead = QByteArrayView(m_aheadStore.constData(), got);
+        m_aheadFirst = m_next;
+    }
+    const qint64 at = (m_next - m_aheadFirst) * m_recordSize;
+    ++m_next;
+    return QByteArrayView(m_ahead.constData() + at, m_recordSize);
+}
+
+bool ArchiveFile::atEnd()
+{
+    // Records already read ahead are known to exist; past them, ask the
+    // file, which another copy of the program may have grown meanwhile.
+    if (!m_ahead.isEmpty() && m_next >= m_aheadFirst && m_next < m_aheadFirst + m_ahead.size() / m_recordSize)
+        return false;
+    return m_next > recordCount();
+}
+
+void ArchiveFile::checkRecord(const QByteArray &record) const
+{
+    requireOpen();
+    if (record.size() != m_recordSize)
+        throw ArchiveError("record of the wrong size");
+}
+
+void ArchiveFile::dropReadAhead()
+{
+    m_ahead = QByteArrayView();
+    m_aheadFirst = 0;
+}
+
+void ArchiveFile::writeRecord(qint64 position, const QByteArray &record)
+{
+    dropReadAhead();
+    if (!m_file.seek((position - 1) * m_recordSize))
+        throw ArchiveError("cannot position in the archive");
+    if (m_file.write(record) != record.size() || !m_file.flush())
+        throw ArchiveError("cannot write the archive");
+    m_next = position + 1;
+}
+
+void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
+{
+    checkRecord(record);
+    if (position < 1 || position > recordCount())
+        throw ArchiveError("record position out of range");
+    writeRecord(position, record);
+}
+
+qint64 ArchiveFile::append(const QByteArray &record)
+{
+    checkRecord(record);
+#ifdef Q_OS_UNIX
+    AppendLock lock(m_file.handle());
+#endif
+    const qint64 position = recordCount() + 1;
+    writeRecord(position, record);
+    return position;
+}
+
+void ArchiveFile::close()
+{
+    dropReadAhead();
+    if (m_file.isOpen()) {
+        m_file.unsetError();
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError) {
+            m_file.unsetError();
+            throw ArchiveError("cannot close the archive");
+        }
+    }
+}

@@ -1,0 +1,315 @@
+#include "core/ListRules.h"
+
+#include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+QString fitColumn(QStringView text, int width)
+{
+    if (width < 0)
+        return text.toString();
+    QString out = text.left(width).toString();
+    if (out.size() < width)
+        out.append(QString(width - out.size(), QLatin1Char(' ')));
+    return out;
+}
+
+QString lowerAZ(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePiece> pieces)
+    : m_layout(&layout)
+{
+    for (const LinePiece &p : pieces) {
+        Piece piece{p.label ? QString::fromUtf8(p.label) : QString(), {}, p.width};
+        for (const char *f : p.fields) {
+            const int i = layout.indexOf(QLatin1String(f));
+            Q_ASSERT_X(i >= 0, "LineLayout", f);
+            piece.fields.append(i);
+        }
+        m_bound += int(piece.label.size()) + std::max(0, piece.width);
+        for (int f : piece.fields)
+            m_bound += layout.capacity(f) + 1;
+        m_pieces.append(piece);
+    }
+}
+
+namespace {
+
+// Windows-1252 to UTF-16, one entry per byte.
+const std::array<char16_t, 256> &decodeTable()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            t[size_t(b)] = Cp1252::decode(&c, 1).at(0).unicode();
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Writes the decoded, trimmed text of a field at `out`; returns the end.
+QChar *decodeField(const char *field, int capacity, QChar *out)
+{
+    int length = std::min<int>(static_cast<unsigned char>(field[0]), capacity);
+    const auto *text = reinterpret_cast<const unsigned char *>(field + 1);
+    while (length > 0 && text[0] <= 32) {
+        ++text;
+        --length;
+    }
+    while (length > 0 && text[length - 1] <= 32)
+        --length;
+    const std::array<char16_t, 256> &table = decodeTable();
+    for (int i = 0; i < length; ++i)
+        out[i] = QChar(table[text[i]]);
+    return out + length;
+}
+
+} // namespace
+
+QString LineLayout::build(const char *record) const
+{
+    // Built in a scratch buffer, then copied once at its exact size: lists
+    // build a line per record.
+    thread_local std::vector<QChar> scratch;
+    if (scratch.size() < size_t(m_bound))
+        scratch.resize(size_t(m_bound));
+    QChar *const begin = scratch.data();
+    QChar *out = begin;
+    for (const Piece &p : m_pieces) {
+        if (p.fields.isEmpty()) {
+            out = std::copy(p.label.constBegin(), p.label.constEnd(), out);
+            continue;
+        }
+        QChar *const start = out;
+        for (int i = 0; i < p.fields.size(); ++i) {
+            if (i > 0)
+                *out++ = QLatin1Char(' ');
+            const char *field = record + m_layout->offset(p.fields[i]);
+            const int capacity = m_layout->capacity(p.fields[i]);
+            out = decodeField(field, capacity, out);
+        }
+        if (p.width >= 0) {
+            QChar *const end = start + p.width;
+            if (out > end)
+                out = end;
+            while (out < end)
+                *out++ = QLatin1Char(' ');
+        }
+    }
+    return QString(begin, out - begin);
+}
+
+QString LineLayout::build(const Record &record) const
+{
+    return build(record.bytes().constData());
+}
+
+void scanLines(const QString &path, int recordSize, const LineLayout &line,
+               const std::function<bool(const char *)> &filter, QStringList &out)
+{
+    ArchiveFile file;
+    file.openOrCreate(path, recordSize);
+    out.reserve(out.size() + file.recordCount());
+    while (!file.atEnd()) {
+        const char *record = file.readNextView().data();
+        if (!filter || filter(record))
+            out.append(line.build(record));
+    }
+    file.close();
+}
+
+bool lineLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+namespace {
+
+void reorder(QStringList &lines, const std::vector<int> &order)
+{
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (int i : order)
+        sorted.append(std::move(lines[i]));
+    lines = std::move(sorted);
+}
+
+struct SortEntry {
+    quint64 digit;    // eight key bytes at the current depth, big-endian
+    qsizetype offset;
+    int length;
+    int index;
+};
+
+// Most significant digit first, eight bytes a digit: each level reads one
+// digit per line instead of comparing whole lines, so long shared prefixes
+// (same type, brand, model) cost a pass each rather than a memcmp per pair.
+void radixSort(SortEntry *first, SortEntry *last, int depth, const char *keys)
+{
+    bool more = false;
+    for (SortEntry *e = first; e != last; ++e) {
+        quint64 d = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int at = depth + k;
+            d = (d << 8) | (at < e->length ? static_cast<unsigned char>(keys[e->offset + at]) : 0u);
+        }
+        e->digit = d;
+        more = more || e->length > depth + 8;
+    }
+    if (!more) {
+        // Every line ends within this digit: order by digit, length, arrival.
+        std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
+            if (a.digit != b.digit)
+                return a.digit < b.digit;
+            return a.length != b.length ? a.length < b.length : a.index < b.index;
+        });
+        return;
+    }
+    std::sort(first, last, [](const SortEntry &a, const SortEntry &b) { return a.digit < b.digit; });
+    for (SortEntry *run = first; run != last;) {
+        SortEntry *end = run + 1;
+        while (end != last && end->digit == run->digit)
+            ++end;
+        if (end - run > 1)
+            radixSort(run, end, depth + 8, keys);
+        run = end;
+    }
+}
+
+// Lines made of characters up to U+00FF sort on folded single-byte keys
+// laid out in one block.
+bool sortLatin1(QStringList &lines)
+{
+    qsizetype total = 0;
+    for (const QString &l : std::as_const(lines))
+        total += l.size();
+    // Kept between sorts so that large lists do not fault in fresh pages.
+    thread_local std::vector<char> keys;
+    thread_local std::vector<SortEntry> entries;
+    keys.resize(size_t(total));
+    entries.resize(size_t(lines.size()));
+    char *out = keys.data();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
+        entries[size_t(i)] = {0, out - keys.data(), int(l.size()), i};
+        const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
+        char16_t wide = 0;
+        for (qsizetype k = 0; k < l.size(); ++k) {
+            const char16_t c = u[k];
+            wide |= c;
+            out[k] = char(c + (unsigned(c - u'A') < 26u ? 32 : 0));
+        }
+        if (wide > 0xFF)
+            return false;
+        out += l.size();
+    }
+    if (!entries.empty())
+        radixSort(entries.data(), entries.data() + entries.size(), 0, keys.data());
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const SortEntry &e : entries)
+        order.push_back(e.index);
+    reorder(lines, order);
+    return true;
+}
+
+} // namespace
+
+void sortLines(QStringList &lines)
+{
+    if (sortLatin1(lines))
+        return;
+    std::vector<int> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lineLess(lines[a], lines[b]); });
+    reorder(lines, order);
+}
+
+int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous)
+{
+    const QString s = lowerAZ(typed);
+    const int n = int(lines.size());
+    if (n == 0)
+        return -1;
+    if (selected < 0 || selected >= n)
+        selected = 0;
+    const bool same = s == previous;
+    previous = s;
+    if (s.isEmpty())
+        return -1;
+    // A new text starts at the first line and tests it; the same text
+    // again goes on after the selected line.
+    const int start = same ? selected : 0;
+    for (int step = same ? 1 : 0; step < n; ++step) {
+        const int i = (start + step) % n;
+        if (lowerAZ(lines[i]).contains(s))
+            return i;
+    }
+    return -1;
+}
+
+MatchRule::MatchRule(const RecordLayout &layout, const QVector<QPair<const char *, QString>> &criteria)
+{
+    for (const auto &[name, text] : criteria) {
+        if (CountedString::trimControl(text).isEmpty())
+            continue;
+        const int i = layout.indexOf(QLatin1String(name));
+        Q_ASSERT_X(i >= 0, "MatchRule", name);
+        const QString lowered = lowerAZ(text);
+        const QByteArray bytes = Cp1252::encode(lowered);
+        // Only characters that survive the round trip can ever match.
+        const bool impossible = Cp1252::decode(bytes) != lowered;
+        m_criteria.append({layout.offset(i), layout.capacity(i), bytes, impossible});
+    }
+}
+
+bool MatchRule::matches(const char *record) const
+{
+    char buffer[256];
+    for (const Criterion &c : m_criteria) {
+        if (c.impossible)
+            return false;
+        const char *field = record + c.offset;
+        int length = std::min<int>(static_cast<unsigned char>(field[0]), c.capacity);
+        const char *text = field + 1;
+        while (length > 0 && static_cast<unsigned char>(text[0]) <= 32) {
+            ++text;
+            --length;
+        }
+        while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= 32)
+            --length;
+        if (c.needle.size() > length)
+            return false;
+        for (int i = 0; i < length; ++i) {
+            const char ch = text[i];
+            buffer[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch;
+        }
+        const char *end = buffer + length;
+        if (std::search(static_cast<const char *>(buffer), end, c.needle.constData(), c.needle.constData() + c.needle.size()) == end)
+            return false;
+    }
+    return true;
+}

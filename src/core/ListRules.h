@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/RecordLayout.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <initializer_list>
+
+// Fixed-width text lines of the summary lists and search results.
+
+// The text followed by spaces, cut to exactly `width` characters.
+QString fitColumn(QStringView text, int width);
+
+// One piece of a line: a fixed label, or one or more record fields joined
+// by single spaces, fitted to a width (-1: the last column, not cut).
+struct LinePiece {
+    const char *label = nullptr;
+    std::initializer_list<const char *> fields = {};
+    int width = -1;
+};
+
+class LineLayout
+{
+public:
+    LineLayout(const RecordLayout &layout, std::initializer_list<LinePiece> pieces);
+    QString build(const Record &record) const;
+    // The same from raw record bytes, decoding only the fields it needs.
+    QString build(const char *record) const;
+    const RecordLayout &recordLayout() const { return *m_layout; }
+
+private:
+    struct Piece {
+        QString label;
+        QVector<int> fields;
+        int width;
+    };
+    const RecordLayout *m_layout;
+    QVector<Piece> m_pieces;
+    int m_bound = 0;   // the longest line the pieces can make
+};
+
+// Scans an archive in position order and appends the lines of the records
+// the filter accepts (all when it is empty). Throws on a failure, leaving
+// the lines found so far in `out`.
+void scanLines(const QString &path, int recordSize, const LineLayout &line,
+               const std::function<bool(const char *record)> &filter, QStringList &out);
+
+// Ordering of list lines: case of A to Z ignored, then character by
+// character; equal lines keep the order in which they were added.
+bool lineLess(QStringView a, QStringView b);
+void sortLines(QStringList &lines);
+
+// "Trova" inside a list: returns the line to select, or -1 when none
+// matches (the selection stays). `previous` is updated.
+int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous);
+
+// The search match rule: every criterion in use (not blank once trimmed) is
+// a case-insensitive (A to Z) substring of its field, spaces as typed.
+class MatchRule
+{
+public:
+    MatchRule(const RecordLayout &layout, const QVector<QPair<const char *, QString>> &criteria);
+    int inUse() const { return int(m_criteria.size()); }
+    bool matches(const char *record) const;
+
+private:
+    struct Criterion {
+        int offset;
+        int capacity;
+        QByteArray needle;   // lower-cased Windows-1252 bytes
+        bool impossible;     // holds a character no field can hold
+    };
+    QVector<Criterion> m_criteria;
+};
+
+// Folds A to Z into a to z, nothing else.
+QString lowerAZ(QStringView text);

@@ -1,0 +1,124 @@
+#include "core/SpreadsheetWriter.h"
+
+#include "core/CountedString.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype kFlushAt = 1 << 20;
+
+class Out
+{
+public:
+    explicit Out(QIODevice &device)
+        : m_device(device)
+    {
+        m_buffer.reserve(kFlushAt + 4096);
+    }
+    Out &operator<<(const char *ascii)
+    {
+        m_buffer.append(ascii);
+        return flushIfFull();
+    }
+    Out &operator<<(QStringView text)
+    {
+        m_buffer.append(Cp1252::encode(text));
+        return flushIfFull();
+    }
+    Out &operator<<(int n)
+    {
+        m_buffer.append(QByteArray::number(n));
+        return *this;
+    }
+    void flush()
+    {
+        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+            throw ExportError("cannot write the spreadsheet");
+        m_buffer.clear();
+    }
+
+private:
+    Out &flushIfFull()
+    {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+        return *this;
+    }
+    QIODevice &m_device;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+namespace SpreadsheetWriter {
+
+void write(QIODevice &device, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+           const std::function<QString(int, int)> &cell)
+{
+    Out out(device);
+    out << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+           "xmlns=\"http://www.w3.org/TR/REC-html40\">"
+        << "<head>"
+        << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+        << "<!--[if gte mso 9]><xml>"
+        << "<x:ExcelWorkbook>"
+        << "<x:ExcelWorksheets>"
+        << "<x:ExcelWorksheet>"
+        << "<x:Name>" << sheetName << "</x:Name>"
+        << "<x:WorksheetOptions>"
+        << "<x:Selected/>"
+        << "<x:Panes>"
+        << "<x:Pane>"
+        << "<x:Number>1</x:Number>"
+        << "<x:ActiveRow>3</x:ActiveRow>"
+        << "</x:Pane>"
+        << "</x:Panes>"
+        << "<x:ProtectContents>False</x:ProtectContents>"
+        << "<x:ProtectObjects>False</x:ProtectObjects>"
+        << "<x:ProtectScenarios>False</x:ProtectScenarios>"
+        << "</x:WorksheetOptions>"
+        << "</x:ExcelWorksheet>"
+        << "</x:ExcelWorksheets>"
+        << "</x:ExcelWorkbook>"
+        << "</xml><![endif]-->"
+        << "</head>"
+        << "<body>"
+        << "<table x:str>"
+        << "<tr>";
+    for (const SheetColumn &c : columns)
+        out << "<td style=\"text-align: left; font-weight: bold;\" width=" << c.width << ">" << c.title << "</td>";
+    out << "</tr>";
+    for (int r = 0; r < rows; ++r) {
+        out << "<tr>";
+        for (int c = 0; c < columns.size(); ++c)
+            out << "<td style=\"text-align: left;\">" << CountedString::trimControl(cell(r, c)) << "</td>";
+        out << "</tr>";
+    }
+    out << "</table>"
+        << "</body>"
+        << "</html>";
+    out.flush();
+}
+
+void writeFile(const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+               const std::function<QString(int, int)> &cell)
+{
+    // A spreadsheet program holding the file open leaves its lock file
+    // beside it; a read-only file is refused as well.
+    const QFileInfo info(path);
+    const QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#');
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (QFileInfo::exists(lock) || (info.exists() && !(info.permissions() & anyWrite)))
+        throw ExportError("the spreadsheet is in use");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError("cannot create the spreadsheet");
+    write(file, sheetName, columns, rows, cell);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw ExportError("cannot close the spreadsheet");
+}
+
+} // namespace SpreadsheetWriter

@@ -1,0 +1,237 @@
+#include "kit/CardForm.h"
+
+#include "core/FormRules.h"
+#include "kit/Platform.h"
+#include "core/ArchiveFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+const QString kYes = QStringLiteral("S\u00ec");
+const QString kNo = QStringLiteral("No");
+
+const char *const kAttachmentLabels[] = {"lblFile01", "lblFile02", "lblFile03", "lblDesc01", "lblDesc02", "lblDesc03"};
+
+} // namespace
+
+QString controlText(const QWidget *control)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (auto *l = qobject_cast<const QLabel *>(control))
+        return l->text();
+    if (auto *c = qobject_cast<const QCheckBox *>(control))
+        return c->isChecked() ? kYes : kNo;
+    if (auto *c = qobject_cast<const QComboBox *>(control))
+        return c->currentText();
+    return {};
+}
+
+void setControlText(QWidget *control, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(control)) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto *l = qobject_cast<QLabel *>(control)) {
+        l->setText(text);
+    } else if (auto *c = qobject_cast<QCheckBox *>(control)) {
+        // Anything but the two words leaves the box as it is.
+        if (text == kYes)
+            c->setChecked(true);
+        else if (text == kNo)
+            c->setChecked(false);
+    } else if (auto *c = qobject_cast<QComboBox *>(control)) {
+        c->setCurrentText(text);
+    }
+}
+
+CardForm::CardForm(const CardConfig &config, QWidget *parent)
+    : ModuleWindow(config.objectName, config.gradientTop, config.panelSize, parent),
+      m_config(config),
+      m_buffer(*config.layout)
+{
+    setWindowTitle(config.caption);
+    lblPosizione = new QLabel(panel());
+    lblPosizione->setObjectName(QStringLiteral("lblPosizione"));
+    lblPosizione->hide();
+    // Takes the focus on Salva so the field being edited finishes first.
+    m_focusButton = new QPushButton(panel());
+    m_focusButton->setObjectName(QStringLiteral("btnFocus"));
+    m_focusButton->setGeometry(0, 0, 0, 0);
+    m_focusButton->setFocusPolicy(Qt::StrongFocus);
+}
+
+void CardForm::finishSetup()
+{
+    const RecordLayout &layout = *m_config.layout;
+    m_controls.resize(layout.fieldCount());
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        m_controls[i] = findChild<QWidget *>(QLatin1String(layout.name(i)));
+        Q_ASSERT_X(m_controls[i], "CardForm", layout.name(i));
+    }
+    const std::pair<const char *, void (CardForm::*)()> actions[] = {
+        {"cmdPrimo", &CardForm::cmdPrimoClick},     {"cmdIndietro", &CardForm::cmdIndietroClick},
+        {"cmdAvanti", &CardForm::cmdAvantiClick},   {"cmdUltimo", &CardForm::cmdUltimoClick},
+        {"cmdNuovo", &CardForm::cmdNuovoClick},     {"cmdSalva", &CardForm::cmdSalvaClick},
+        {"cmdDuplica", &CardForm::cmdDuplicaClick},
+    };
+    for (const auto &[name, slot] : actions)
+        if (auto *b = findChild<QAbstractButton *>(QLatin1String(name)))
+            connect(b, &QAbstractButton::clicked, this, slot);
+    if (auto *esci = findChild<QAbstractButton *>(QStringLiteral("cmdEsci")))
+        connect(esci, &QAbstractButton::clicked, this, &QWidget::close);
+}
+
+QWidget *CardForm::firstField() const
+{
+    return m_controls.isEmpty() ? nullptr : m_controls.first();
+}
+
+qint64 CardForm::position() const
+{
+    return FormRules::trimmed(lblPosizione->text()).toLongLong();
+}
+
+void CardForm::notice(Platform::MessageKind kind, const QString &text)
+{
+    Platform::notice(this, kind, text);
+}
+
+void CardForm::showEvent(QShowEvent *e)
+{
+    ModuleWindow::showEvent(e);
+    if (!e->spontaneous())
+        clearCard();
+}
+
+void CardForm::clearCard()
+{
+    for (QWidget *w : std::as_const(m_controls)) {
+        if (auto *c = qobject_cast<QCheckBox *>(w))
+            c->setChecked(false);
+        else if (w)
+            setControlText(w, QString());
+    }
+    lblPosizione->clear();
+    clearExtra();
+    if (QWidget *first = firstField())
+        first->setFocus();
+}
+
+void CardForm::showRecord()
+{
+    for (int i = 0; i < m_controls.size(); ++i)
+        if (m_controls[i])
+            setControlText(m_controls[i], m_buffer.text(i));
+}
+
+void CardForm::buildRecord()
+{
+    for (int i = 0; i < m_controls.size(); ++i)
+        if (m_controls[i])
+            m_buffer.setText(i, controlText(m_controls[i]));
+}
+
+void CardForm::showStored(const QByteArray &bytes, qint64 position)
+{
+    m_buffer.setBytes(bytes);
+    showRecord();
+    lblPosizione->setText(QString::number(position));
+    afterShow();
+}
+
+void CardForm::page(Page which)
+{
+    const qint64 k = position();
+    if (which == Page::Previous && FormRules::trimmed(lblPosizione->text()) == QLatin1String("1"))
+        return;
+    QByteArray bytes;
+    qint64 target = 0;
+    try {
+        ArchiveFile file;
+        file.openOrCreate(m_config.archivePath(), m_config.layout->size());
+        const qint64 n = file.recordCount();
+        if (n == 0) {
+            file.close();
+            if (which == Page::Next)
+                lblPosizione->clear();
+            notice(Platform::MessageKind::Information, QString::fromUtf8(CardText::kEmpty));
+            return;
+        }
+        switch (which) {
+        case Page::First: target = 1; break;
+        case Page::Last: target = n; break;
+        case Page::Next: target = k < n ? k + 1 : 0; break;
+        case Page::Previous: target = k == 0 ? 1 : k - 1; break;
+        }
+        if (target > 0)
+            bytes = file.readAt(target);
+        file.close();
+    } catch (const std::exception &) {
+        notice(Platform::MessageKind::Error, accessFailureText());
+        return;
+    }
+    if (target > 0)
+        showStored(bytes, target);
+}
+
+void CardForm::cmdPrimoClick() { page(Page::First); }
+void CardForm::cmdIndietroClick() { page(Page::Previous); }
+void CardForm::cmdAvantiClick() { page(Page::Next); }
+void CardForm::cmdUltimoClick() { page(Page::Last); }
+void CardForm::cmdNuovoClick() { clearCard(); }
+
+void CardForm::cmdSalvaClick()
+{
+    m_focusButton->setFocus();
+    for (const RequiredField &r : std::as_const(m_config.required)) {
+        QWidget *w = findChild<QWidget *>(QLatin1String(r.control));
+        if (w && FormRules::trimmed(controlText(w)).isEmpty()) {
+            notice(Platform::MessageKind::Warning, QString::fromUtf8(r.message));
+            w->setFocus();
+            return;
+        }
+    }
+    if (!checkBeforeSave())
+        return;
+    const qint64 k = position();
+    qint64 written = k;
+    try {
+        ArchiveFile file;
+        file.openOrCreate(m_config.archivePath(), m_config.layout->size());
+        buildRecord();
+        if (k > 0)
+            file.writeAt(k, m_buffer.bytes());
+        else
+            written = file.append(m_buffer.bytes());
+        file.close();
+    } catch (const std::exception &) {
+        notice(Platform::MessageKind::Error, accessFailureText());
+        return;
+    }
+    lblPosizione->setText(QString::number(written));
+    afterSave();
+    notice(Platform::MessageKind::Information, QString::fromUtf8(k > 0 ? CardText::kSaved : CardText::kInserted));
+}
+
+void CardForm::cmdDuplicaClick()
+{
+    if (position() == 0) {
+        notice(Platform::MessageKind::Warning, QString::fromUtf8(CardText::kDuplicateNew));
+        return;
+    }
+    for (const char *name : kAttachmentLabels)
+        if (auto *l = findChild<QLabel *>(QLatin1String(name)))
+            l->clear();
+    lblPosizione->clear();
+    duplicateExtra();
+    if (QWidget *first = firstField())
+        first->setFocus();
+    notice(Platform::MessageKind::Information, QString::fromUtf8(CardText::kDuplicated));
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "kit/ModuleWindow.h"
+#include "kit/Platform.h"
+#include "core/RecordLayout.h"
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// Text of a card control of any kind: edit field, label, tick box
+// ("Sì"/"No"), drop-down.
+QString controlText(const QWidget *control);
+void setControlText(QWidget *control, const QString &text);
+
+struct RequiredField {
+    const char *control;
+    const char *message;
+};
+
+struct CardConfig {
+    QString objectName;
+    QString caption;
+    QColor gradientTop;
+    QSize panelSize;
+    const RecordLayout *layout;
+    std::function<QString()> archivePath;
+    QVector<RequiredField> required;   // checked in this order on Salva
+    QString readyText;                 // first text of the status line
+};
+
+// The record card workflow shared by every module card: paging, Nuovo,
+// Salva, Duplica over one archive of fixed-size records. The controls are
+// found by the record's field names.
+class CardForm : public ModuleWindow
+{
+    Q_OBJECT
+public:
+    CardForm(const CardConfig &config, QWidget *parent = nullptr);
+
+    void clearCard();
+    void showRecord();
+    void buildRecord();
+
+    void cmdPrimoClick();
+    void cmdIndietroClick();
+    void cmdAvantiClick();
+    void cmdUltimoClick();
+    void cmdNuovoClick();
+    void cmdSalvaClick();
+    void cmdDuplicaClick();
+
+    // 0 while the card is new.
+    qint64 position() const;
+    const Record &buffer() const { return m_buffer; }
+    Record &buffer() { return m_buffer; }
+    // Shows a record read elsewhere (search hand-off) as record `position`.
+    void showStored(const QByteArray &bytes, qint64 position);
+
+    QLabel *lblPosizione = nullptr;
+    QLabel *panInfo = nullptr;
+
+protected:
+    // Called once the module has created its controls.
+    void finishSetup();
+    virtual void afterShow() {}
+    virtual void afterSave() {}
+    // Module defaults after the fields are emptied.
+    virtual void clearExtra() {}
+    // What Duplica clears beyond the attachments and position.
+    virtual void duplicateExtra() {}
+    // Module checks and computations before writing; false stops the save.
+    virtual bool checkBeforeSave() { return true; }
+    QWidget *firstField() const;
+
+    void showEvent(QShowEvent *) override;
+    void notice(Platform::MessageKind kind, const QString &text);
+
+private:
+    enum class Page { First, Previous, Next, Last };
+    void page(Page which);
+
+    CardConfig m_config;
+    Record m_buffer;
+    QVector<QWidget *> m_controls;     // one per record field, may be null
+    QPushButton *m_focusButton = nullptr;
+};
+
+namespace CardText {
+inline const char *const kEmpty = "L'archivio non contiene nessuna scheda.";
+inline const char *const kSaved = "Le modifiche apportate alla scheda corrente sono state salvate in archivio.";
+inline const char *const kInserted = "La scheda corrente \u00e8 stata inserita in archivio.";
+inline const char *const kDuplicateNew =
+    "Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo che questa \u00e8 stata inserita in archivio.";
+inline const char *const kDuplicated =
+    "E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\rAl termine premere Salva per inserire la scheda in archivio.";
+}

@@ -1,0 +1,170 @@
+#include "kit/ExportWindow.h"
+
+#include "kit/FormKit.h"
+#include "kit/OpenURL.h"
+#include "kit/Platform.h"
+#include "core/ArchiveFile.h"
+#include "core/RecordLayout.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTableView>
+
+GridModel::GridModel(QVector<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+}
+
+void GridModel::setRows(QVector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size()) + 1;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    if (index.column() == 0)
+        return QString::number(index.row() + 1);
+    return m_rows[index.row()][index.column() - 1];
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    m_rows[index.row()][index.column() - 1] = value.toString();
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() > 0 && !m_columns[index.column() - 1].readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == 0 ? QStringLiteral("N.") : m_columns[section - 1].title;
+}
+
+ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, QStringLiteral(" Esportazione archivio in Microsoft Excel"), QSize(1000, 640), parent),
+      m_setup(setup)
+{
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setGeometry(16, 10, 48, 48);
+    logo->setPixmap(FormKit::picture(QStringLiteral("esporta"), QSize(48, 48)));
+    auto *title = new QLabel(QStringLiteral("Esportazione in Excel: ") + setup.sheetName, this);
+    title->setGeometry(76, 10, 600, 28);
+    title->setFont(FormKit::verdana(17, true));
+    title->setStyleSheet(QStringLiteral("color: #1F5F8B; background: transparent;"));
+    auto *sub = new QLabel(QStringLiteral("Le righe qui sotto saranno scritte nel file \"%1\".").arg(setup.fileName), this);
+    sub->setGeometry(76, 38, 600, 20);
+
+    grid = new GridModel(setup.columns, this);
+    grdRecords = new QTableView(this);
+    grdRecords->setObjectName(QStringLiteral("grdRecords"));
+    grdRecords->setModel(grid);
+    grdRecords->setGeometry(16, 68, 968, 470);
+    grdRecords->setAlternatingRowColors(true);
+    grdRecords->verticalHeader()->hide();
+    grdRecords->verticalHeader()->setDefaultSectionSize(22);
+    grdRecords->setColumnWidth(0, 60);
+    for (int c = 0; c < setup.columns.size(); ++c)
+        grdRecords->setColumnWidth(c + 1, setup.columns[c].width);
+    grdRecords->setStyleSheet(QStringLiteral("QTableView { background: white; alternate-background-color: #EEF5FB; }"));
+
+    auto *hand = new QLabel(this);
+    hand->setObjectName(QStringLiteral("icoHand"));
+    hand->setGeometry(732, 552, 48, 48);
+    hand->setPixmap(FormKit::picture(QStringLiteral("avanti"), QSize(40, 40)));
+    auto *esporta = new PictureButton(QStringLiteral("cmdEsporta"), QStringLiteral("Esporta"), QStringLiteral("esporta"), this);
+    esporta->setGeometry(784, 546, 62, 64);
+    auto *guida = new PictureButton(QStringLiteral("cmdGuida"), QStringLiteral("Guida"), QStringLiteral("guida"), this);
+    guida->setGeometry(852, 546, 62, 64);
+    auto *esci = new PictureButton(QStringLiteral("cmdEsci"), QStringLiteral("Esci"), QStringLiteral("esci"), this);
+    esci->setGeometry(920, 546, 62, 64);
+    panInfo = addStatusLine(this, QStringLiteral("Esportazione archivio in Microsoft Excel."), QRect(16, 556, 700, 44));
+    installHints(this, panInfo,
+                 {{"cmdEsporta", QStringLiteral("Esporta l'archivio in formato Microsoft Excel.")},
+                  {"cmdGuida", QStringLiteral("Visualizza la pagina della guida sensibile al contesto.")},
+                  {"cmdEsci", QStringLiteral("Esci da questo ambiente di lavoro.")}},
+                 {this, grdRecords->viewport()});
+
+    connect(esporta, &QToolButton::clicked, this, &ExportWindow::cmdEsportaClick);
+    connect(guida, &QToolButton::clicked, this, [this] { TfrmGuida::showTopic(this, m_setup.helpTitle, m_setup.helpTopic); });
+    connect(esci, &QToolButton::clicked, this, &QDialog::close);
+}
+
+QString ExportWindow::filePath() const
+{
+    return archivePath(m_setup.fileName);
+}
+
+void ExportWindow::showEvent(QShowEvent *e)
+{
+    SmallWindow::showEvent(e);
+    if (!e->spontaneous())
+        fill();
+}
+
+void ExportWindow::fill()
+{
+    QVector<int> fields;
+    for (const GridColumn &c : std::as_const(m_setup.columns))
+        fields.append(m_setup.layout->indexOf(c.field));
+    QVector<QStringList> rows;
+    try {
+        ArchiveFile file;
+        file.openOrCreate(m_setup.archivePath(), m_setup.recordSize);
+        rows.reserve(file.recordCount());
+        Record record(*m_setup.layout);
+        while (!file.atEnd()) {
+            record.setBytes(file.readNext());
+            QStringList row;
+            row.reserve(fields.size());
+            for (int f : std::as_const(fields))
+                row.append(f >= 0 ? record.text(f) : QString());
+            rows.append(row);
+        }
+        file.close();
+    } catch (...) {
+        // The window opens with the rows read so far.
+    }
+    grid->setRows(std::move(rows));
+}
+
+void ExportWindow::cmdEsportaClick()
+{
+    if (!Platform::question(this, QString::fromUtf8(ExportText::kAsk)))
+        return;
+    try {
+        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, m_setup.sheetColumns, grid->rowCount(),
+                                     [this](int r, int c) { return grid->cell(r, c); });
+    } catch (const std::exception &) {
+        Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
+        return;
+    }
+    if (Platform::question(this, QString::fromUtf8(ExportText::kDone)))
+        TMisc::Open(QLatin1Char('"') + filePath() + QLatin1Char('"'));
+}

@@ -1,0 +1,468 @@
+#include "kit/FormKit.h"
+
+#include "core/FormRules.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(quindora);
+}
+
+namespace FormKit {
+
+void ensureResources()
+{
+    static const bool done = (initResources(), true);
+    Q_UNUSED(done);
+}
+
+QFont verdana(int pixelSize, bool bold)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QFont tahoma(int pixelSize)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void applyFormats()
+{
+    ensureResources();
+    QLocale it(QLocale::Italian, QLocale::Italy);
+    it.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(it);
+}
+
+QPixmap picture(const QString &name, QSize size)
+{
+    ensureResources();
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p);
+    return pm;
+}
+
+} // namespace FormKit
+
+void paintGradient(QWidget *w, const QColor &top)
+{
+    QPainter p(w);
+    QLinearGradient g(0, 0, 0, w->height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, Qt::white);
+    p.fillRect(w->rect(), g);
+}
+
+FormWindow::FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent)
+    : QWidget(parent), m_top(top), m_panel(new QFrame(this))
+{
+    FormKit::applyFormats();
+    setObjectName(objectName);
+    setFont(FormKit::verdana());
+    m_panel->setObjectName(QStringLiteral("panContainer"));
+    m_panel->setFixedSize(panelSize);
+    m_panel->setStyleSheet(QStringLiteral(
+        "QFrame#panContainer { background: rgba(255,255,255,215); border: 1px solid #9DB9D3; border-radius: 10px; }"));
+    setMinimumSize(panelSize + QSize(20, 20));
+    resize(panelSize + QSize(80, 80));
+}
+
+void FormWindow::paintEvent(QPaintEvent *)
+{
+    paintGradient(this, m_top);
+}
+
+void FormWindow::resizeEvent(QResizeEvent *)
+{
+    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+}
+
+PictureButton::PictureButton(const QString &objectName, const QString &caption, const QString &svg,
+                             QWidget *parent, QSize iconSize)
+    : QToolButton(parent)
+{
+    setObjectName(objectName);
+    setText(caption);
+    if (!svg.isEmpty())
+        setIcon(QIcon(FormKit::picture(svg, iconSize * 2)));
+    setIconSize(iconSize);
+    setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    if (svg.isEmpty())
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(FormKit::verdana(11));
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 2px; color: #1B3A5C; }"
+        "QToolButton:hover { background: #E3F0FB; border-color: #87CEEB; }"
+        "QToolButton:pressed { background: #C9E2F7; }"
+        "QToolButton:disabled { color: #A0A8B0; }"));
+}
+
+ClickPicture::ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent)
+    : QLabel(parent), m_svg(svg)
+{
+    setObjectName(objectName);
+    setFixedSize(size);
+    setPixmap(FormKit::picture(svg, size));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickPicture::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (isEnabled() && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void ClickPicture::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        QPixmap pm = FormKit::picture(m_svg, size());
+        if (!isEnabled()) {
+            QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < img.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const int g = qGray(line[x]);
+                    line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+                }
+            }
+            pm = QPixmap::fromImage(img);
+        }
+        setPixmap(pm);
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    QLabel::changeEvent(e);
+}
+
+PictureBox::PictureBox(const QString &objectName, QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(objectName);
+}
+
+void PictureBox::setImage(const QImage &image)
+{
+    m_image = image;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+    p.drawImage(r, m_image);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *)
+{
+    emit clicked();
+}
+
+LinkLabel::LinkLabel(const QString &objectName, const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = FormKit::verdana(12);
+    f.setUnderline(true);
+    setFont(f);
+    setColour(FormKit::kDarkBlue);
+}
+
+void LinkLabel::setColour(const QColor &c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, c);
+    setPalette(pal);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent *)
+{
+    setColour(FormKit::kOrange);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *e)
+{
+    setColour(FormKit::kDarkBlue);
+    if (rect().contains(e->position().toPoint()))
+        emit activated();
+}
+
+namespace {
+
+QString fieldStyle(const QColor &rest)
+{
+    return QStringLiteral("QLineEdit { background: %1; border: 1px solid #87CEEB; padding: 1px 3px; }"
+                          "QLineEdit:focus { background: #FFFF00; }")
+        .arg(rest.name());
+}
+
+// Watches the fields of one form and applies their table rows.
+class FieldController : public QObject
+{
+public:
+    FieldController(QWidget *form, FieldStyle style, std::function<void(QWidget *, const QString &)> openPicker)
+        : QObject(form), m_form(form), m_style(style), m_openPicker(std::move(openPicker))
+    {
+    }
+
+    void add(QLineEdit *field, const FieldRow &row)
+    {
+        m_rows.insert(field, row);
+        field->installEventFilter(this);
+        field->setMaxLength(row.capacity);
+        if (row.rules & FieldRow::Date)
+            field->setReadOnly(true);
+        if (m_style == FieldStyle::PaintedBackground)
+            field->setStyleSheet(fieldStyle(row.rules & FieldRow::White ? Qt::white : FormKit::kAliceBlue));
+        else
+            addHighlightFrame(field, QStringLiteral("eff") + field->objectName().mid(3));
+        if (row.rules & (FieldRow::Upper | FieldRow::Plate | FieldRow::Trim)) {
+            const bool upper = row.rules & (FieldRow::Upper | FieldRow::Plate);
+            QObject::connect(field, &QLineEdit::textChanged, field, [field, upper](const QString &text) {
+                const QString fixed = upper ? FormRules::upperTrimmed(text) : FormRules::trimmed(text);
+                if (fixed != text) {
+                    const int cursor = std::min<int>(field->cursorPosition(), int(fixed.size()));
+                    field->setText(fixed);
+                    field->setCursorPosition(cursor);
+                }
+            });
+        }
+    }
+
+    QLineEdit *find(const char *name) const
+    {
+        return m_form->findChild<QLineEdit *>(QLatin1String(name));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut)
+            return false;
+        auto *field = static_cast<QLineEdit *>(watched);
+        const auto it = m_rows.constFind(field);
+        if (it == m_rows.constEnd())
+            return false;
+        const FieldRow &row = *it;
+        if (event->type() == QEvent::FocusOut) {
+            normaliseOnExit(field, row.rules);
+            return false;
+        }
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (row.rules & FieldRow::Date) {
+            if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+                field->clear();
+                return true;
+            }
+            if (enter) {
+                focusNext(row);
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                return false;
+            if (m_openPicker && row.dateToken)
+                m_openPicker(m_form, QString::fromLatin1(row.dateToken));
+            return true;
+        }
+        if (enter) {
+            focusNext(row);
+            return true;
+        }
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        if (row.rules & FieldRow::Plate)
+            return std::any_of(text.begin(), text.end(), FormRules::isPlateRefused);
+        if (row.rules & (FieldRow::Digits | FieldRow::Amount | FieldRow::Km | FieldRow::Amount4 | FieldRow::Amount2)) {
+            const auto allowed = row.rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2)
+                                     ? FormRules::isAmountChar
+                                     : FormRules::isDigitChar;
+            return !std::all_of(text.begin(), text.end(), allowed);
+        }
+        return false;
+    }
+
+private:
+    static void normaliseOnExit(QLineEdit *field, unsigned rules)
+    {
+        if (rules & FieldRow::Km)
+            field->setText(FormRules::normaliseKm(field->text()));
+        else if (rules & FieldRow::Amount4)
+            field->setText(FormRules::normaliseAmount(field->text(), 4));
+        else if (rules & FieldRow::Amount2)
+            field->setText(FormRules::normaliseAmount(field->text(), 2));
+    }
+
+    void focusNext(const FieldRow &row)
+    {
+        if (QLineEdit *next = find(row.next))
+            next->setFocus(Qt::OtherFocusReason);
+    }
+
+    QWidget *m_form;
+    FieldStyle m_style;
+    std::function<void(QWidget *, const QString &)> m_openPicker;
+    QHash<QLineEdit *, FieldRow> m_rows;
+};
+
+class FrameFollower : public QObject
+{
+public:
+    FrameFollower(QWidget *field, QFrame *frame)
+        : QObject(field), m_frame(frame)
+    {
+        field->installEventFilter(this);
+        place(field);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *field = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::FocusIn: m_frame->show(); break;
+        case QEvent::FocusOut: m_frame->hide(); break;
+        case QEvent::Move:
+        case QEvent::Resize: place(field); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void place(QWidget *field)
+    {
+        m_frame->setGeometry(field->geometry().adjusted(-4, -4, 4, 4));
+        m_frame->stackUnder(field);
+    }
+    QPointer<QFrame> m_frame;
+};
+
+class HintController : public QObject
+{
+public:
+    HintController(QWidget *form, QLabel *panInfo)
+        : QObject(form), m_panInfo(panInfo)
+    {
+    }
+    QHash<QObject *, QString> hints;
+    QSet<QObject *> background;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter && hints.contains(watched))
+            m_panInfo->setText(hints.value(watched));
+        else if (event->type() == QEvent::MouseMove && background.contains(watched))
+            m_panInfo->clear();
+        return false;
+    }
+
+private:
+    QLabel *m_panInfo;
+};
+
+} // namespace
+
+QFrame *addHighlightFrame(QWidget *field, const QString &frameName)
+{
+    auto *frame = new QFrame(field->parentWidget());
+    frame->setObjectName(frameName);
+    frame->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FFFF00, stop:1 #FFFFB0);"
+                                        " border: 2px solid #FFFF80; border-radius: 4px; }"));
+    frame->hide();
+    new FrameFollower(field, frame);
+    return frame;
+}
+
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
+                   std::function<void(QWidget *, const QString &)> openPicker)
+{
+    auto *controller = new FieldController(form, style, std::move(openPicker));
+    QLineEdit *previous = nullptr;
+    for (const FieldRow &row : table) {
+        QLineEdit *field = controller->find(row.control);
+        Q_ASSERT_X(field, "installFields", row.control);
+        if (!field)
+            continue;
+        controller->add(field, row);
+        if (previous)
+            QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+}
+
+void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, const QList<QWidget *> &background)
+{
+    auto *controller = new HintController(form, panInfo);
+    for (const Hint &h : hints) {
+        if (QWidget *w = form->findChild<QWidget *>(QLatin1String(h.control))) {
+            controller->hints.insert(w, h.text);
+            w->installEventFilter(controller);
+        }
+    }
+    for (QWidget *w : background) {
+        controller->background.insert(w);
+        w->setMouseTracking(true);
+        w->installEventFilter(controller);
+    }
+}
+
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize, bool bold)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setFont(FormKit::verdana(pixelSize, bold));
+    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+    return l;
+}
+
+QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry)
+{
+    auto *band = new QFrame(panel);
+    band->setObjectName(QStringLiteral("bkgInfo"));
+    band->setGeometry(geometry);
+    band->setStyleSheet(QStringLiteral("QFrame#bkgInfo { background: #EEF5FB; border: 1px solid #8DB3D6; border-radius: 4px; }"));
+    auto *info = new QLabel(ready, band);
+    info->setObjectName(QStringLiteral("panInfo"));
+    info->setFont(FormKit::tahoma(12));
+    info->setGeometry(10, 0, geometry.width() - 20, geometry.height());
+    info->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent; border: none;"));
+    return info;
+}

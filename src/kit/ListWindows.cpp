@@ -1,0 +1,220 @@
+#include "kit/ListWindows.h"
+
+#include "core/Clock.h"
+#include "kit/FormKit.h"
+#include "core/FormRules.h"
+#include "kit/Platform.h"
+#include "core/ArchiveFile.h"
+#include "kit/Report.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+void LinesModel::setLines(QStringList lines)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+}
+
+int LinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant LinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return m_lines.at(index.row());
+    case Qt::FontRole: {
+        QFont f(QStringLiteral("Courier New"));
+        f.setPixelSize(15);
+        f.setStyleHint(QFont::Monospace);
+        return f;
+    }
+    case Qt::ForegroundRole: return QColor(Qt::black);
+    case Qt::SizeHintRole: return QSize(1600, 20);
+    default: return {};
+    }
+}
+
+LinesList::LinesList(const QString &objectName, QWidget *parent)
+    : QListView(parent), m_model(new LinesModel(this))
+{
+    setObjectName(objectName);
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #87CEEB; }"
+                                 "QListView::item:selected { background: #3A7CB8; color: white; }"));
+}
+
+int LinesList::selectedRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() && selectionModel()->isSelected(i) ? i.row() : -1;
+}
+
+void LinesList::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex i = m_model->index(row);
+    setCurrentIndex(i);
+    selectionModel()->select(i, QItemSelectionModel::ClearAndSelect);
+    scrollTo(i);
+}
+
+namespace ListOps {
+
+QStringList fill(const ListSource &source, const std::function<bool(const char *)> &filter)
+{
+    QStringList lines;
+    try {
+        scanLines(source.path(), source.recordSize, *source.line, filter, lines);
+    } catch (...) {
+        // Lists stop quietly and keep what they found.
+    }
+    sortLines(lines);
+    return lines;
+}
+
+void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous)
+{
+    if (list->lines().isEmpty()) {
+        Platform::plain(parent, QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."));
+        return;
+    }
+    int selected = list->selectedRow();
+    if (selected < 0) {
+        list->selectRow(0);
+        selected = 0;
+    }
+    const int found = findInList(list->lines(), selected, typed, previous);
+    if (found >= 0)
+        list->selectRow(found);
+}
+
+QString footerWithTime()
+{
+    const QDateTime now = Clock::now();
+    return QStringLiteral("Stampa eseguita in data ") + FormRules::formatDate(now.date()) + QStringLiteral(" alle ore ")
+           + now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString footerWithDate()
+{
+    return QStringLiteral("Stampa eseguita in data ") + FormRules::formatDate(Clock::today());
+}
+
+void print(QWidget *parent, const QString &title, const QStringList &lines, const QString &footer)
+{
+    Report::ListSheet sheet;
+    sheet.title = title;
+    sheet.lines = lines;
+    sheet.footer = footer;
+    try {
+        Platform::print(parent, true, [&](QPrinter &printer) { sheet.render(printer); });
+    } catch (const std::exception &) {
+        Platform::notice(parent, Platform::MessageKind::Warning,
+                         QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+    }
+}
+
+bool openFromList(const ListSource &source, const QString &line, const std::function<void(const QByteArray &, qint64)> &apply)
+{
+    const QString wanted = FormRules::trimmed(line);
+    QByteArray last;
+    qint64 lastPosition = 0;
+    try {
+        ArchiveFile file;
+        file.openOrCreate(source.path(), source.recordSize);
+        qint64 position = 0;
+        while (!file.atEnd()) {
+            const QByteArrayView record = file.readNextView();
+            ++position;
+            if (FormRules::trimmed(source.line->build(record.data())) == wanted) {
+                last = record.toByteArray();
+                lastPosition = position;
+            }
+        }
+        file.close();
+    } catch (...) {
+        return false;
+    }
+    if (lastPosition > 0)
+        apply(last, lastPosition);
+    return true;
+}
+
+} // namespace ListOps
+
+SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.caption, setup.size, parent), m_setup(setup)
+{
+    const int w = setup.size.width(), h = setup.size.height();
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setGeometry(16, 12, 48, 48);
+    logo->setPixmap(FormKit::picture(QStringLiteral("tile_imminenti"), QSize(48, 48)));
+    addLabel(this, setup.caption.trimmed(), QRect(76, 12, w - 92, 26), 16, true);
+    addLabel(this, setup.sentence, QRect(76, 40, w - 92, 20))->setObjectName(QStringLiteral("lblRigo03"));
+
+    const int bottom = h - 52;
+    lstRecords = new LinesList(QStringLiteral("lstRecords"), this);
+    lstRecords->setGeometry(16, 70, w - 32, bottom - 80);
+
+    if (setup.hasSearch) {
+        txtTrova = new QLineEdit(this);
+        txtTrova->setObjectName(QStringLiteral("txtTrova"));
+        txtTrova->setGeometry(20, bottom + 6, 260, 30);
+        addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
+        QPushButton *trova = addButton(this, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(292, bottom + 4, 110, 34));
+        connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
+        connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
+    }
+    QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), QRect(w - 252, bottom + 4, 110, 34));
+    QPushButton *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, bottom + 4, 110, 34));
+    connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
+    connect(stampa, &QPushButton::clicked, this, [this] {
+        ListOps::print(this, m_setup.printTitle, lstRecords->lines(),
+                       m_setup.footerWithTime ? ListOps::footerWithTime() : ListOps::footerWithDate());
+    });
+    if (setup.handOff) {
+        connect(lstRecords, &QListView::doubleClicked, this, [this] {
+            const int row = lstRecords->selectedRow();
+            if (row >= 0)
+                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), m_setup.handOff);
+            close();
+        });
+    }
+}
+
+void SummaryList::showEvent(QShowEvent *e)
+{
+    SmallWindow::showEvent(e);
+    if (e->spontaneous())
+        return;
+    m_previous.clear();
+    if (txtTrova)
+        txtTrova->clear();
+    lstRecords->linesModel()->setLines(ListOps::fill(m_setup.source, m_setup.filter));
+    if (txtTrova)
+        txtTrova->setFocus();
+}
+
+void SummaryList::closeEvent(QCloseEvent *e)
+{
+    lstRecords->linesModel()->setLines({});
+    SmallWindow::closeEvent(e);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "kit/SmallWindow.h"
+#include "core/ListRules.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+// The lines of a summary or result list, in Courier New, 1600 units wide.
+class LinesModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setLines(QStringList lines);
+    const QStringList &lines() const { return m_lines; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QStringList m_lines;
+};
+
+class LinesList : public QListView
+{
+    Q_OBJECT
+public:
+    LinesList(const QString &objectName, QWidget *parent);
+    LinesModel *linesModel() const { return m_model; }
+    const QStringList &lines() const { return m_model->lines(); }
+    int selectedRow() const;
+    void selectRow(int row);
+
+private:
+    LinesModel *m_model;
+};
+
+// Where a list's lines come from.
+struct ListSource {
+    std::function<QString()> path;
+    int recordSize;
+    const LineLayout *line;
+};
+
+namespace ListOps {
+// Lines of the records that pass the filter, sorted. A failure (including
+// a filter that throws) stops quietly with the lines found so far.
+QStringList fill(const ListSource &source, const std::function<bool(const char *record)> &filter);
+// "Trova" in a list, with its messages.
+void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous);
+// Prints the lines through the print dialog.
+void print(QWidget *parent, const QString &title, const QStringList &lines, const QString &footer);
+QString footerWithTime();
+QString footerWithDate();
+// Finds the records whose line equals `line` (both trimmed) and gives the
+// last one to `apply`. Returns false when the archive could not be read.
+bool openFromList(const ListSource &source, const QString &line, const std::function<void(const QByteArray &, qint64)> &apply);
+}
+
+// A summary list dialog: fills itself when shown, prints, optionally
+// searches in its lines and hands a double-clicked record to a card.
+struct SummarySetup {
+    QString objectName;
+    QString caption;
+    QSize size;
+    QString sentence;
+    QString printTitle;
+    ListSource source;
+    std::function<bool(const char *record)> filter;
+    bool hasSearch = false;
+    bool footerWithTime = false;        // otherwise the date alone
+    std::function<void(const QByteArray &, qint64)> handOff;   // none: no double-click
+};
+
+class SummaryList : public SmallWindow
+{
+    Q_OBJECT
+public:
+    SummaryList(const SummarySetup &setup, QWidget *parent = nullptr);
+    LinesList *lstRecords;
+    QLineEdit *txtTrova = nullptr;
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void closeEvent(QCloseEvent *) override;
+
+private:
+    SummarySetup m_setup;
+    QString m_previous;
+};

@@ -1,0 +1,182 @@
+#include "kit/Platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include "kit/Report.h"
+
+namespace {
+
+Platform::Script *g_script = nullptr;
+
+QString titleOf(Platform::MessageKind kind)
+{
+    switch (kind) {
+    case Platform::MessageKind::Warning: return QStringLiteral("Attenzione");
+    case Platform::MessageKind::Error: return QStringLiteral("Errore");
+    case Platform::MessageKind::Information: return QStringLiteral("Informazione");
+    case Platform::MessageKind::Confirmation: return QStringLiteral("Conferma");
+    case Platform::MessageKind::Plain: break;
+    }
+    return QStringLiteral("Quindora 5.0");
+}
+
+QMessageBox::Icon iconOf(Platform::MessageKind kind)
+{
+    switch (kind) {
+    case Platform::MessageKind::Warning: return QMessageBox::Warning;
+    case Platform::MessageKind::Error: return QMessageBox::Critical;
+    case Platform::MessageKind::Information: return QMessageBox::Information;
+    case Platform::MessageKind::Confirmation: return QMessageBox::Question;
+    case Platform::MessageKind::Plain: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+namespace Platform {
+
+void setScript(Script *script)
+{
+    g_script = script;
+}
+
+Script *script()
+{
+    return g_script;
+}
+
+void notice(QWidget *parent, MessageKind kind, const QString &text)
+{
+    if (g_script) {
+        g_script->messages.append({kind, text});
+        return;
+    }
+    QMessageBox box(iconOf(kind), titleOf(kind), text,
+                    kind == MessageKind::Plain ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.exec();
+}
+
+bool question(QWidget *parent, const QString &text)
+{
+    if (g_script) {
+        g_script->messages.append({MessageKind::Confirmation, text});
+        return g_script->answers.isEmpty() ? true : g_script->answers.takeFirst();
+    }
+    QMessageBox box(iconOf(MessageKind::Confirmation), titleOf(MessageKind::Confirmation), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() != QMessageBox::No;
+}
+
+int runModal(QDialog *dialog)
+{
+    if (g_script) {
+        dialog->setModal(true);
+        dialog->show();
+        if (g_script->onModal)
+            g_script->onModal(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+        return dialog->result();
+    }
+    return dialog->exec();
+}
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (g_script)
+        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
+{
+    if (g_script)
+        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+void openUrl(const QUrl &url)
+{
+    if (g_script) {
+        g_script->opened.append(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+namespace {
+void renderToScriptFile(bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(g_script->printFile);
+    Report::setUpPrinter(printer, landscape);
+    render(printer);
+}
+} // namespace
+
+bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        if (g_script->cancelPrint)
+            return false;
+        ++g_script->prints;
+        renderToScriptFile(landscape, render);
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    Report::setUpPrinter(printer, landscape);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    render(printer);
+    return true;
+}
+
+void preview(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        ++g_script->previews;
+        renderToScriptFile(landscape, render);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    Report::setUpPrinter(printer, landscape);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
+    dialog.setWindowState(Qt::WindowMaximized);
+    bool failed = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
+        try {
+            render(*p);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    });
+    dialog.exec();
+    if (failed)
+        throw std::runtime_error("preview failed");
+}
+
+void quitProgram()
+{
+    if (g_script) {
+        ++g_script->quitCount;
+        return;
+    }
+    QApplication::quit();
+}
+
+} // namespace Platform

@@ -1,0 +1,150 @@
+#include "kit/SearchDialog.h"
+
+#include "kit/FormKit.h"
+#include "core/FormRules.h"
+#include "kit/Platform.h"
+#include "core/ArchiveFile.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.caption, setup.size, parent), m_setup(setup)
+{
+    const int w = setup.size.width(), h = setup.size.height();
+    lblMemory = new QLabel(this);
+    lblMemory->setObjectName(QStringLiteral("lblMemory"));
+    lblMemory->hide();
+
+    // Criteria.
+    panAvvio = new QFrame(this);
+    panAvvio->setObjectName(QStringLiteral("panAvvio"));
+    panAvvio->setGeometry(0, 0, w, h);
+    auto *logo = new QLabel(panAvvio);
+    logo->setGeometry(24, 18, 56, 56);
+    logo->setPixmap(FormKit::picture(QStringLiteral("trova"), QSize(56, 56)));
+    addLabel(panAvvio, setup.caption.trimmed(), QRect(96, 20, w - 120, 28), 18, true);
+    addLabel(panAvvio, QStringLiteral("Compilare uno o pi\u00f9 campi (anche con chiavi parziali) e premere Cerca."),
+             QRect(96, 50, w - 120, 22));
+    const int colW = (w - 48 - 32) / 2;
+    for (int i = 0; i < setup.criteria.size(); ++i) {
+        const Criterion &c = setup.criteria[i];
+        const int x = 24 + (i % 2) * (colW + 32), y = 96 + (i / 2) * 70;
+        addLabel(panAvvio, QString::fromUtf8(c.label), QRect(x, y, colW, 20));
+        auto *field = new QLineEdit(panAvvio);
+        field->setObjectName(QLatin1String(c.control));
+        field->setGeometry(x, y + 24, colW, 30);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 2px 4px; }"));
+        addHighlightFrame(field, QLatin1String(c.frame));
+    }
+    for (const Criterion &c : setup.criteria) {
+        auto *field = panAvvio->findChild<QLineEdit *>(QLatin1String(c.control));
+        auto *next = panAvvio->findChild<QLineEdit *>(QLatin1String(c.next));
+        connect(field, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+        QWidget::setTabOrder(field, next);
+    }
+    auto *cerca = addButton(panAvvio, "btnCerca", QStringLiteral("Cerca"), QRect(w - 260, h - 56, 110, 36));
+    auto *annulla = addButton(panAvvio, "btnAnnulla", QStringLiteral("Chiudi"), QRect(w - 138, h - 56, 110, 36));
+    lblConta = new QLabel(QStringLiteral("0"), panAvvio);
+    lblConta->setObjectName(QStringLiteral("lblConta"));
+    lblConta->hide();
+    lblAttendere = addLabel(panAvvio, QStringLiteral("Ricerca schede in corso. Attendere..."), QRect(24, h - 50, 400, 24), 13, true);
+    lblAttendere->setObjectName(QStringLiteral("lblAttendere"));
+    lblAttendere->hide();
+    connect(cerca, &QPushButton::pressed, lblAttendere, &QWidget::show);
+    connect(cerca, &QPushButton::clicked, this, &SearchDialog::btnCercaClick);
+    connect(annulla, &QPushButton::clicked, this, &QDialog::close);
+
+    // Results.
+    panContainer = new QFrame(this);
+    panContainer->setObjectName(QStringLiteral("panContainer"));
+    panContainer->setGeometry(0, 0, w, h);
+    panContainer->hide();
+    addLabel(panContainer, QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda"), QRect(20, 14, w - 40, 22), 13, true);
+    lblTrovate = addLabel(panContainer, QStringLiteral("Il presente riepilogo contiene 0 schede"), QRect(20, 38, w - 40, 20));
+    lblTrovate->setObjectName(QStringLiteral("lblTrovate"));
+    lstRecords = new LinesList(QStringLiteral("lstRecords"), panContainer);
+    lstRecords->setGeometry(16, 64, w - 32, h - 130);
+    txtTrova = new QLineEdit(panContainer);
+    txtTrova->setObjectName(QStringLiteral("txtTrova"));
+    txtTrova->setGeometry(20, h - 52, 260, 30);
+    addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
+    auto *trova = addButton(panContainer, "btnTrova", QStringLiteral("Trova"), QRect(292, h - 54, 110, 34));
+    auto *stampa = addButton(panContainer, "btnStampa", QStringLiteral("Stampa"), QRect(w - 252, h - 54, 110, 34));
+    auto *chiudi = addButton(panContainer, "btnChiudi", QStringLiteral("Chiudi"), QRect(w - 130, h - 54, 110, 34));
+    connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
+    connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
+    connect(stampa, &QPushButton::clicked, this,
+            [this] { ListOps::print(this, m_setup.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
+    connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
+    connect(lstRecords, &QListView::doubleClicked, this, &SearchDialog::handOff);
+}
+
+void SearchDialog::showEvent(QShowEvent *e)
+{
+    SmallWindow::showEvent(e);
+    if (e->spontaneous())
+        return;
+    m_previous.clear();
+    txtTrova->clear();
+    if (!m_setup.criteria.isEmpty())
+        panAvvio->findChild<QLineEdit *>(QLatin1String(m_setup.criteria.first().control))->setFocus();
+}
+
+void SearchDialog::closeEvent(QCloseEvent *e)
+{
+    lstRecords->linesModel()->setLines({});
+    lblAttendere->hide();
+    SmallWindow::closeEvent(e);
+}
+
+void SearchDialog::btnCercaClick()
+{
+    QVector<QPair<const char *, QString>> criteria;
+    int inUse = 0;
+    for (const Criterion &c : std::as_const(m_setup.criteria)) {
+        const QString text = panAvvio->findChild<QLineEdit *>(QLatin1String(c.control))->text();
+        criteria.append({c.control, text});
+        if (!FormRules::trimmed(text).isEmpty())
+            ++inUse;
+    }
+    lblConta->setText(QString::number(inUse));
+    const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
+    QStringList lines;
+    try {
+        scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
+                  [&rule](const char *record) { return rule.matches(record); }, lines);
+    } catch (const std::exception &) {
+        lblAttendere->hide();
+        Platform::plain(this, accessFailureText());
+        return;
+    }
+    sortLines(lines);
+    const qsizetype found = lines.size();
+    lstRecords->linesModel()->setLines(std::move(lines));
+    lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(found) + QStringLiteral(" schede"));
+    lblAttendere->hide();
+    panContainer->show();
+    panAvvio->hide();
+    txtTrova->clear();
+    txtTrova->setFocus();
+}
+
+void SearchDialog::handOff()
+{
+    const int row = lstRecords->selectedRow();
+    const QString token = FormRules::trimmed(lblMemory->text());
+    if (row >= 0) {
+        for (const HandOff &h : std::as_const(m_setup.handOffs)) {
+            if (token == QLatin1String(h.token)) {
+                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), h.apply);
+                break;
+            }
+        }
+    }
+    close();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kit/ListWindows.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+// A criterion of a search dialog: its field, label, Enter order and frame.
+struct Criterion {
+    const char *control;      // also the record field it is compared with
+    const char *label;
+    const char *next;
+    const char *frame;
+};
+
+// Where a chosen record goes, by the token the caller set in lblMemory.
+struct HandOff {
+    const char *token;
+    std::function<void(const QByteArray &record, qint64 position)> apply;
+};
+
+struct SearchSetup {
+    QString objectName;
+    QString caption;
+    QSize size;
+    QString printTitle;
+    ListSource source;
+    QVector<Criterion> criteria;
+    QVector<HandOff> handOffs;
+};
+
+// Search dialog: criteria panel, then the panel of results.
+class SearchDialog : public SmallWindow
+{
+    Q_OBJECT
+public:
+    SearchDialog(const SearchSetup &setup, QWidget *parent = nullptr);
+
+    QLabel *lblMemory;
+    QLabel *lblConta;
+    QLabel *lblTrovate;
+    QLabel *lblAttendere;
+    QFrame *panAvvio;
+    QFrame *panContainer;
+    LinesList *lstRecords;
+    QLineEdit *txtTrova;
+
+    void btnCercaClick();
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void closeEvent(QCloseEvent *) override;
+
+private:
+    void handOff();
+
+    SearchSetup m_setup;
+    QString m_previous;
+};

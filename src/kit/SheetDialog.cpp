@@ -1,0 +1,93 @@
+#include "kit/SheetDialog.h"
+
+#include "kit/FormKit.h"
+#include "core/FormRules.h"
+#include "kit/Platform.h"
+#include "kit/CardForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+const QColor kRoyalBlue(0x41, 0x69, 0xE1);
+
+QImage blankPicture()
+{
+    QImage img(308, 173, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+} // namespace
+
+SheetDialog::SheetDialog(const SheetSetup &setup, QWidget *card, QWidget *parent)
+    : SmallWindow(setup.objectName, setup.preview ? QStringLiteral(" Anteprima di stampa") : QStringLiteral(" Stampa documento"),
+                  QSize(420, 230), parent),
+      m_setup(setup), m_card(card)
+{
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("imgLogo01"));
+    logo->setGeometry(24, 24, 80, 80);
+    logo->setPixmap(FormKit::picture(setup.preview ? QStringLiteral("anteprima") : QStringLiteral("stampa"), QSize(80, 80)));
+    auto *text = new QLabel(setup.preview ? QStringLiteral("Premere \"Mostra anteprima\" per vedere la scheda come sar\u00e0 stampata.")
+                                         : QStringLiteral("Premere \"Stampa\" per scegliere la stampante e stampare la scheda."),
+                            this);
+    text->setGeometry(124, 30, 272, 70);
+    text->setWordWrap(true);
+    QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(96, 160, 110, 36));
+    QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"),
+                                    setup.preview ? QStringLiteral("Mostra anteprima") : QStringLiteral("Stampa"), QRect(218, 160, 140, 36));
+    imgLogo = new PictureBox(QStringLiteral("imgLogo"), this);
+    imgLogo->hide();
+    imgTemp = new PictureBox(QStringLiteral("imgTemp"), this);
+    imgTemp->setImage(blankPicture());
+    imgTemp->hide();
+    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(stampa, &QPushButton::clicked, this, &SheetDialog::btnStampaClick);
+}
+
+void SheetDialog::showEvent(QShowEvent *e)
+{
+    SmallWindow::showEvent(e);
+    if (e->spontaneous() || m_setup.photoControl.isEmpty())
+        return;
+    auto *photo = m_card ? m_card->findChild<PictureBox *>(m_setup.photoControl) : nullptr;
+    imgLogo->setImage(photo && !photo->image().isNull() ? photo->image() : imgTemp->image());
+}
+
+Report::Sheet SheetDialog::buildSheet() const
+{
+    Report::Sheet sheet;
+    const QFont caption = Report::font(QStringLiteral("Arial"), 8, true);
+    const QFont value = Report::font(QStringLiteral("Arial"), 8);
+    sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_setup.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
+                                              kRoyalBlue, false, Qt::AlignCenter});
+    if (m_setup.photoMm.isValid())
+        sheet.setPicture(m_setup.photoMm, imgLogo->image());
+    for (const SheetField &f : m_setup.fields) {
+        const QString name = QLatin1String(f.control);
+        sheet.addMemo(name + QStringLiteral("Caption"), {QRectF(f.left, f.top, f.width, 4.8), QString::fromUtf8(f.caption), caption,
+                                                         Qt::white, kRoyalBlue, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+        const QWidget *source = m_card ? m_card->findChild<QWidget *>(name) : nullptr;
+        sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), source ? FormRules::trimmed(controlText(source)) : QString(), value,
+                             Qt::black, Qt::transparent, true, Qt::AlignLeft | Qt::AlignVCenter, 1});
+    }
+    return sheet;
+}
+
+void SheetDialog::btnStampaClick()
+{
+    try {
+        const Report::Sheet sheet = buildSheet();
+        const auto render = [&sheet](QPrinter &printer) { sheet.render(printer); };
+        if (m_setup.preview)
+            Platform::preview(this, false, render);
+        else
+            Platform::print(this, false, render);
+    } catch (const std::exception &) {
+        Platform::notice(this, Platform::MessageKind::Warning, m_setup.failureText);
+    }
+    accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/SmallWindow.h"
+#include "kit/Report.h"
+
+#include <QPointer>
+
+class PictureBox;
+
+// A row of a printed sheet: caption strip, value memo named after the
+// card control it is filled from, position in millimetres.
+struct SheetField {
+    const char *caption;
+    const char *control;
+    double left, top, width;
+};
+
+struct SheetSetup {
+    QString objectName;
+    bool preview;                    // preview window instead of printing
+    QString title;                   // text of the title strip
+    QVector<SheetField> fields;
+    QRectF photoMm;                  // empty: the sheet has no photo
+    QString photoControl;            // PictureBox of the card holding the photo
+    QString failureText;
+};
+
+// Print or preview dialog of a card's sheet.
+class SheetDialog : public SmallWindow
+{
+    Q_OBJECT
+public:
+    SheetDialog(const SheetSetup &setup, QWidget *card, QWidget *parent = nullptr);
+    PictureBox *imgLogo;
+    PictureBox *imgTemp;
+    // The sheet as it will be printed, filled from the card now.
+    Report::Sheet buildSheet() const;
+    void btnStampaClick();
+
+protected:
+    void showEvent(QShowEvent *) override;
+
+private:
+    SheetSetup m_setup;
+    QPointer<QWidget> m_card;
+};
+
+namespace SheetText {
+inline const char *const kPrintFailed =
+    "Attenzione: la stampa del documento non \u00e8 andata a buon fine.\n\r\n\rSi consiglia di ridurre le dimensioni della foto.";
+inline const char *const kPreviewFailed =
+    "Attenzione: la visualizzazione dell'anteprima di stampa del documento non \u00e8 andata a buon fine.\n\r\n\r"
+    "Si consiglia di ridurre le dimensioni della foto.";
+}
