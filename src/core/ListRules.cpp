@@ -117,18 +117,42 @@ QString LineLayout::build(const Record &record) const
     return build(record.bytes().constData());
 }
 
-void scanLines(const QString &path, int recordSize, const LineLayout &line,
-               const std::function<bool(const char *)> &filter, QStringList &out)
+int scanLines(const QString &path, int recordSize, const LineLayout &line,
+              const std::function<bool(const char *)> &filter, QStringList &out)
 {
     ArchiveFile file;
     file.openOrCreate(path, recordSize);
     out.reserve(out.size() + file.recordCount());
+    int excluded = 0;
     while (!file.atEnd()) {
         const char *record = file.readNextView().data();
-        if (!filter || filter(record))
-            out.append(line.build(record));
+        try {
+            if (!filter || filter(record))
+                out.append(line.build(record));
+        } catch (const UnreadableValue &) {
+            ++excluded;
+        }
     }
     file.close();
+    return excluded;
+}
+
+QString excludedNotice(int excluded)
+{
+    if (excluded <= 0)
+        return {};
+    if (excluded == 1)
+        return QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo.");
+    return QStringLiteral("%1 schede non leggibili sono state escluse dal riepilogo.").arg(excluded);
+}
+
+QString excludedTotalMark(int excluded)
+{
+    if (excluded <= 0)
+        return {};
+    if (excluded == 1)
+        return QStringLiteral("(esclusa 1 scheda non leggibile)");
+    return QStringLiteral("(escluse %1 schede non leggibili)").arg(excluded);
 }
 
 bool lineLess(QStringView a, QStringView b)

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <stdexcept>
 #include <initializer_list>
 
 // Fixed-width text lines of the summary lists and search results.
@@ -43,11 +44,26 @@ private:
     int m_bound = 0;   // the longest line the pieces can make
 };
 
+// A value of a record that a list, count or total needs cannot be read (a
+// date or number that does not parse): the record is left out, the scan
+// goes on.
+class UnreadableValue : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // Scans an archive in position order and appends the lines of the records
-// the filter accepts (all when it is empty). Throws on a failure, leaving
-// the lines found so far in `out`.
-void scanLines(const QString &path, int recordSize, const LineLayout &line,
-               const std::function<bool(const char *record)> &filter, QStringList &out);
+// the filter accepts (all when it is empty). A record whose filter throws
+// UnreadableValue is left out and counted; the count is returned. An archive
+// failure throws ArchiveError, leaving the lines found so far in `out`.
+int scanLines(const QString &path, int recordSize, const LineLayout &line,
+              const std::function<bool(const char *record)> &filter, QStringList &out);
+
+// The one-line notice of a list that left out `excluded` records, and the
+// mark of a total that excludes them; both empty when none was left out.
+QString excludedNotice(int excluded);
+QString excludedTotalMark(int excluded);
 
 // Ordering of list lines: case of A to Z ignored, then character by
 // character; equal lines keep the order in which they were added.

@@ -9,6 +9,10 @@ namespace {
 
 constexpr qsizetype kFlushAt = 1 << 20;
 
+// A data cell, kept as text whatever it holds ("00184" stays "00184"):
+// Excel reads the mso number format, LibreOffice the sdnum attribute.
+constexpr const char *kDataCell = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
+
 class Out
 {
 public:
@@ -25,6 +29,32 @@ public:
     Out &operator<<(QStringView text)
     {
         m_buffer.append(Cp1252::encode(text));
+        return flushIfFull();
+    }
+    // Cell text: markup characters as entities and inner line breaks as
+    // character references, so a text can neither change the table nor
+    // break the file's single line.
+    Out &cell(QStringView text)
+    {
+        const QByteArray bytes = Cp1252::encode(text);
+        const char *run = bytes.constData();
+        const char *const end = run + bytes.size();
+        for (const char *p = run; p != end; ++p) {
+            const char *entity = nullptr;
+            switch (*p) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            case '\n': entity = "&#10;"; break;
+            case '\r': entity = "&#13;"; break;
+            default: continue;
+            }
+            m_buffer.append(run, p - run);
+            m_buffer.append(entity);
+            run = p + 1;
+        }
+        m_buffer.append(run, end - run);
         return flushIfFull();
     }
     Out &operator<<(int n)
@@ -92,8 +122,10 @@ void write(QIODevice &device, const QString &sheetName, const QVector<SheetColum
     out << "</tr>";
     for (int r = 0; r < rows; ++r) {
         out << "<tr>";
-        for (int c = 0; c < columns.size(); ++c)
-            out << "<td style=\"text-align: left;\">" << CountedString::trimControl(cell(r, c)) << "</td>";
+        for (int c = 0; c < columns.size(); ++c) {
+            out << kDataCell;
+            out.cell(CountedString::trimControl(cell(r, c))) << "</td>";
+        }
         out << "</tr>";
     }
     out << "</table>"

@@ -21,7 +21,7 @@ struct SheetColumn {
 };
 
 // Writes an HTML workbook that spreadsheet programs open as a sheet: one
-// line, Windows-1252, cell texts trimmed and written as they are.
+// line, Windows-1252, cell texts trimmed, escaped and marked as text.
 namespace SpreadsheetWriter {
 void write(QIODevice &out, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
            const std::function<QString(int row, int column)> &cell);

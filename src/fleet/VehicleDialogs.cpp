@@ -148,6 +148,7 @@ SheetSetup sheetSetup(bool preview)
     return {preview ? QStringLiteral("TfrmAnteprimaAutomezzo") : QStringLiteral("TfrmStampaAutomezzo"),
             preview,
             QStringLiteral("SCHEDA VEICOLO"),
+            QStringLiteral("Scheda veicolo"),
             kSheet,
             QRectF(1, 11, 188, 87),
             QStringLiteral("imgFoto"),

@@ -3,7 +3,6 @@
 #include "fleet/VehicleRecord.h"
 #include "core/FormRules.h"
 
-#include <stdexcept>
 
 namespace VehicleLists {
 
@@ -69,7 +68,7 @@ bool isDue(QStringView date, const QDate &today)
         return false;
     const QDate d = FormRules::parseDate(t);
     if (!d.isValid())
-        throw std::invalid_argument("not a date");
+        throw UnreadableValue("not a date");
     return d.addDays(-7) <= today;
 }
 
@@ -84,7 +83,7 @@ bool isDue(const char *field, int capacity, const QDate &today)
         return false;
     int year, month, day;
     if (!FormRules::parseDateParts(text, length, &year, &month, &day))
-        throw std::invalid_argument("not a date");
+        throw UnreadableValue("not a date");
     // Compared as yyyymmdd numbers: one date per record in a list.
     thread_local QDate cachedToday;
     thread_local int limit = 0;

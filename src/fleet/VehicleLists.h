@@ -17,7 +17,7 @@ enum class Deadline { Revisione, Tagliando, Assicurazione, Bollo };
 const char *deadlineField(Deadline d);
 const LineLayout &deadlineLine(Deadline d);
 // True when the date is due within seven days or overdue; false when
-// empty. Throws std::invalid_argument for a text that is not a date.
+// empty. Throws UnreadableValue for a text that is not a date.
 bool isDue(QStringView date, const QDate &today);
 // The same read straight from a counted-string field of a record.
 bool isDue(const char *field, int capacity, const QDate &today);

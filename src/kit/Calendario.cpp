@@ -59,6 +59,9 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
     calAppuntamenti->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     calAppuntamenti->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calAppuntamenti->setSelectedDate(Clock::today());
+    // Typed digits must not pick a date behind the user's back: the arrow
+    // keys move the day, Enter or a double click imports it.
+    calAppuntamenti->setDateEditEnabled(false);
 
     QPushButton *importa = addButton(this, QStringLiteral("btnImportaData"), QStringLiteral("Importa"), QRect(20, 252, 100, 30));
     QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(133, 252, 100, 30));
@@ -68,6 +71,7 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
 
     connect(importa, &QPushButton::clicked, this, &TfrmCalendario::btnImportaDataClick);
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(calAppuntamenti, &QCalendarWidget::activated, this, &TfrmCalendario::btnImportaDataClick);
 }
 
 void TfrmCalendario::btnImportaDataClick()

@@ -2,6 +2,7 @@
 
 #include "core/FormRules.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -42,9 +43,48 @@ QFont tahoma(int pixelSize)
     return f;
 }
 
+namespace {
+
+// Enter (and the keypad's Enter) presses the button that has the focus, as
+// the users expect; no button is a default that Enter would press from a field.
+class EnterPressesButton : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !(qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)))
+            return false;
+        if (!button->isEnabled() || !button->hasFocus())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+void installKeyboardConventions()
+{
+    static QPointer<EnterPressesButton> filter;
+    if (filter || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    filter = new EnterPressesButton;
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+} // namespace
+
 void applyFormats()
 {
     ensureResources();
+    installKeyboardConventions();
     QLocale it(QLocale::Italian, QLocale::Italy);
     it.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(it);
@@ -378,14 +418,34 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Enter && hints.contains(watched))
+        if (event->type() == QEvent::Enter && hints.contains(watched)) {
             m_panInfo->setText(hints.value(watched));
-        else if (event->type() == QEvent::MouseMove && background.contains(watched))
-            m_panInfo->clear();
+        } else if (event->type() == QEvent::MouseMove && background.contains(watched)) {
+            // Moves over a control without mouse tracking reach the panel
+            // behind it too: only a move over the background itself clears.
+            auto *bg = static_cast<QWidget *>(watched);
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QString hint = hintAt(bg, bg->childAt(at));
+            if (hint.isNull())
+                m_panInfo->clear();
+            else
+                m_panInfo->setText(hint);
+        }
         return false;
     }
 
 private:
+    // The hint of `w` or of the nearest hinted parent below `bg`; null if none.
+    QString hintAt(QWidget *bg, QWidget *w) const
+    {
+        for (; w && w != bg; w = w->parentWidget()) {
+            const auto it = hints.constFind(w);
+            if (it != hints.constEnd())
+                return *it;
+        }
+        return {};
+    }
+
     QLabel *m_panInfo;
 };
 

@@ -77,16 +77,31 @@ void LinesList::selectRow(int row)
 
 namespace ListOps {
 
-QStringList fill(const ListSource &source, const std::function<bool(const char *)> &filter)
+Filled fill(const ListSource &source, const std::function<bool(const char *)> &filter)
 {
-    QStringList lines;
+    Filled out;
     try {
-        scanLines(source.path(), source.recordSize, *source.line, filter, lines);
-    } catch (...) {
-        // Lists stop quietly and keep what they found.
+        out.excluded = scanLines(source.path(), source.recordSize, *source.line, filter, out.lines);
+    } catch (const std::exception &) {
+        out.failed = true;
     }
-    sortLines(lines);
-    return lines;
+    sortLines(out.lines);
+    return out;
+}
+
+QLabel *addExcludedNotice(QWidget *parent, const QRect &geometry)
+{
+    QLabel *notice = addLabel(parent, QString(), geometry, 12, true);
+    notice->setObjectName(QStringLiteral("lblEsclusi"));
+    notice->setStyleSheet(QStringLiteral("color: #B22222; background: transparent;"));
+    notice->hide();
+    return notice;
+}
+
+void showExcluded(QLabel *notice, int excluded)
+{
+    notice->setText(excludedNotice(excluded));
+    notice->setVisible(excluded > 0);
 }
 
 void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous)
@@ -124,7 +139,7 @@ void print(QWidget *parent, const QString &title, const QStringList &lines, cons
     sheet.lines = lines;
     sheet.footer = footer;
     try {
-        Platform::print(parent, true, [&](QPrinter &printer) { sheet.render(printer); });
+        Platform::print(parent, Report::ListSheet::documentName(), true, [&](QPrinter &printer) { sheet.render(printer); });
     } catch (const std::exception &) {
         Platform::notice(parent, Platform::MessageKind::Warning,
                          QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
@@ -172,7 +187,8 @@ SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
 
     const int bottom = h - 52;
     lstRecords = new LinesList(QStringLiteral("lstRecords"), this);
-    lstRecords->setGeometry(16, 70, w - 32, bottom - 80);
+    lstRecords->setGeometry(16, 70, w - 32, bottom - 104);
+    lblEsclusi = ListOps::addExcludedNotice(this, QRect(20, bottom - 30, w - 40, 22));
 
     if (setup.hasSearch) {
         txtTrova = new QLineEdit(this);
@@ -208,9 +224,13 @@ void SummaryList::showEvent(QShowEvent *e)
     m_previous.clear();
     if (txtTrova)
         txtTrova->clear();
-    lstRecords->linesModel()->setLines(ListOps::fill(m_setup.source, m_setup.filter));
+    ListOps::Filled filled = ListOps::fill(m_setup.source, m_setup.filter);
+    lstRecords->linesModel()->setLines(std::move(filled.lines));
+    ListOps::showExcluded(lblEsclusi, filled.excluded);
     if (txtTrova)
         txtTrova->setFocus();
+    if (filled.failed)
+        Platform::plain(this, accessFailureText());
 }
 
 void SummaryList::closeEvent(QCloseEvent *e)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -48,9 +49,18 @@ struct ListSource {
 };
 
 namespace ListOps {
-// Lines of the records that pass the filter, sorted. A failure (including
-// a filter that throws) stops quietly with the lines found so far.
-QStringList fill(const ListSource &source, const std::function<bool(const char *record)> &filter);
+struct Filled {
+    QStringList lines;     // sorted
+    int excluded = 0;      // records whose values could not be read
+    bool failed = false;   // the archive could not be opened or read
+};
+// Lines of the records that pass the filter, sorted. An unreadable record
+// is left out and counted; an archive failure ends the scan with the lines
+// found so far.
+Filled fill(const ListSource &source, const std::function<bool(const char *record)> &filter);
+// The one-line notice under a list: shown only when records were left out.
+QLabel *addExcludedNotice(QWidget *parent, const QRect &geometry);
+void showExcluded(QLabel *notice, int excluded);
 // "Trova" in a list, with its messages.
 void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous);
 // Prints the lines through the print dialog.
@@ -84,6 +94,7 @@ public:
     SummaryList(const SummarySetup &setup, QWidget *parent = nullptr);
     LinesList *lstRecords;
     QLineEdit *txtTrova = nullptr;
+    QLabel *lblEsclusi;
 
 protected:
     void showEvent(QShowEvent *) override;

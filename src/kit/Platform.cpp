@@ -115,9 +115,11 @@ void openUrl(const QUrl &url)
 }
 
 namespace {
-void renderToScriptFile(bool landscape, const std::function<void(QPrinter &)> &render)
+void renderToScriptFile(const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
+    g_script->documents << document;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(g_script->printFile);
     Report::setUpPrinter(printer, landscape);
@@ -125,16 +127,17 @@ void renderToScriptFile(bool landscape, const std::function<void(QPrinter &)> &r
 }
 } // namespace
 
-bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
         if (g_script->cancelPrint)
             return false;
         ++g_script->prints;
-        renderToScriptFile(landscape, render);
+        renderToScriptFile(document, landscape, render);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
     Report::setUpPrinter(printer, landscape);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
@@ -143,14 +146,15 @@ bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)
     return true;
 }
 
-void preview(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render)
+void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
         ++g_script->previews;
-        renderToScriptFile(landscape, render);
+        renderToScriptFile(document, landscape, render);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
     Report::setUpPrinter(printer, landscape);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));

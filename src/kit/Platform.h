@@ -28,10 +28,11 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &fil
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 // Hands a target to the desktop: file, mailto: or web address.
 void openUrl(const QUrl &url);
-// Print dialog, then `render`; false when the user cancels.
-bool print(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render);
+// Print dialog, then `render`; false when the user cancels. `document` is
+// the job's name in the print queue.
+bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 // The print preview window over `render`.
-void preview(QWidget *parent, bool landscape, const std::function<void(QPrinter &)> &render);
+void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 void quitProgram();
 
 // What a test scripts and then reads back.
@@ -48,6 +49,7 @@ struct Script {
     QString printFile;                          // prints and previews go to this PDF
     bool cancelPrint = false;                   // answer of the print dialog
     int prints = 0;
+    QStringList documents;                      // names of the jobs printed or previewed
     int previews = 0;
     int quitCount = 0;
 

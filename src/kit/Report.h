@@ -53,6 +53,7 @@ private:
 class ListSheet
 {
 public:
+    static QString documentName() { return QStringLiteral("Riepilogo dati"); }
     QString title = QStringLiteral("Riepilogo");
     QStringList lines;
     QString footer;

@@ -68,7 +68,8 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
     lblTrovate = addLabel(panContainer, QStringLiteral("Il presente riepilogo contiene 0 schede"), QRect(20, 38, w - 40, 20));
     lblTrovate->setObjectName(QStringLiteral("lblTrovate"));
     lstRecords = new LinesList(QStringLiteral("lstRecords"), panContainer);
-    lstRecords->setGeometry(16, 64, w - 32, h - 130);
+    lstRecords->setGeometry(16, 64, w - 32, h - 154);
+    lblEsclusi = ListOps::addExcludedNotice(panContainer, QRect(20, h - 86, w - 40, 22));
     txtTrova = new QLineEdit(panContainer);
     txtTrova->setObjectName(QStringLiteral("txtTrova"));
     txtTrova->setGeometry(20, h - 52, 260, 30);
@@ -115,9 +116,10 @@ void SearchDialog::btnCercaClick()
     lblConta->setText(QString::number(inUse));
     const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
     QStringList lines;
+    int excluded = 0;
     try {
-        scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
-                  [&rule](const char *record) { return rule.matches(record); }, lines);
+        excluded = scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
+                             [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const std::exception &) {
         lblAttendere->hide();
         Platform::plain(this, accessFailureText());
@@ -127,6 +129,7 @@ void SearchDialog::btnCercaClick()
     const qsizetype found = lines.size();
     lstRecords->linesModel()->setLines(std::move(lines));
     lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(found) + QStringLiteral(" schede"));
+    ListOps::showExcluded(lblEsclusi, excluded);
     lblAttendere->hide();
     panContainer->show();
     panAvvio->hide();

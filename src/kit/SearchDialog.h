@@ -41,6 +41,7 @@ public:
     QLabel *lblConta;
     QLabel *lblTrovate;
     QLabel *lblAttendere;
+    QLabel *lblEsclusi;
     QFrame *panAvvio;
     QFrame *panContainer;
     LinesList *lstRecords;

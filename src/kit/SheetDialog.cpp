@@ -83,9 +83,9 @@ void SheetDialog::btnStampaClick()
         const Report::Sheet sheet = buildSheet();
         const auto render = [&sheet](QPrinter &printer) { sheet.render(printer); };
         if (m_setup.preview)
-            Platform::preview(this, false, render);
+            Platform::preview(this, m_setup.documentName, false, render);
         else
-            Platform::print(this, false, render);
+            Platform::print(this, m_setup.documentName, false, render);
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, m_setup.failureText);
     }

@@ -19,6 +19,7 @@ struct SheetSetup {
     QString objectName;
     bool preview;                    // preview window instead of printing
     QString title;                   // text of the title strip
+    QString documentName;            // the print job's name
     QVector<SheetField> fields;
     QRectF photoMm;                  // empty: the sheet has no photo
     QString photoControl;            // PictureBox of the card holding the photo

@@ -143,8 +143,39 @@ TEST(ListRules, DeadlineWindowIsSevenDaysAndOverdueForever)
     };
     for (const auto &[date, due] : cases)
         EXPECT_EQ(VehicleLists::isDue(QString::fromLatin1(date), today), due) << date;
-    EXPECT_THROW(VehicleLists::isDue(u"31/02/2024", today), std::invalid_argument);
-    EXPECT_THROW(VehicleLists::isDue(u"domani", today), std::invalid_argument);
+    EXPECT_THROW(VehicleLists::isDue(u"31/02/2024", today), UnreadableValue);
+    EXPECT_THROW(VehicleLists::isDue(u"domani", today), UnreadableValue);
+}
+
+TEST(ListRules, UnreadableRecordsAreLeftOutCountedAndTheScanGoesOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Parco_Automezzi.pro"));
+    ArchiveFile f;
+    f.openOrCreate(path, VehicleRecord::layout().size());
+    for (const char *date : {"01/06/2024", "31/02/2024", "xx", "02/06/2024", "", "30/12/2030"})
+        f.append(vehicle({{"txtTipo", date}, {"txtScadBollo", date}}).bytes());
+    f.close();
+    const int bollo = VehicleRecord::layout().indexOf(QStringLiteral("txtScadBollo"));
+    const int offset = VehicleRecord::layout().offset(bollo), capacity = VehicleRecord::layout().capacity(bollo);
+    QStringList lines;
+    const int excluded = scanLines(path, VehicleRecord::layout().size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+                                   [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, QDate(2024, 6, 1)); }, lines);
+    EXPECT_EQ(excluded, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("01/06/2024")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("02/06/2024")));
+
+    // An archive that cannot be opened is a failure, not a short list.
+    lines.clear();
+    EXPECT_THROW(scanLines(dir.path(), VehicleRecord::layout().size(), VehicleLists::searchLine(), {}, lines), ArchiveError);
+
+    EXPECT_EQ(excludedNotice(0), QString());
+    EXPECT_EQ(excludedNotice(1), QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."));
+    EXPECT_EQ(excludedNotice(3), QStringLiteral("3 schede non leggibili sono state escluse dal riepilogo."));
+    EXPECT_EQ(excludedTotalMark(0), QString());
+    EXPECT_EQ(excludedTotalMark(1), QStringLiteral("(esclusa 1 scheda non leggibile)"));
+    EXPECT_EQ(excludedTotalMark(2), QStringLiteral("(escluse 2 schede non leggibili)"));
 }
 
 TEST(SpreadsheetWriter, BytesMatchTheHandWrittenWorkbook)
@@ -158,6 +189,34 @@ TEST(SpreadsheetWriter, BytesMatchTheHandWrittenWorkbook)
     SpreadsheetWriter::write(out, QStringLiteral("Prova"), {{QStringLiteral("Tipo veicolo"), 250}, {QStringLiteral("Note"), 400}}, 2,
                              [&](int r, int c) { return cells[r * 2 + c]; });
     EXPECT_EQ(out.data(), fixture.readAll());
+}
+
+TEST(SpreadsheetWriter, CellTextsCannotChangeTheTableOrBreakTheLine)
+{
+    const struct {
+        const char *text;
+        const char *written;
+    } cases[] = {
+        {"</td></tr>", "&lt;/td&gt;&lt;/tr&gt;"},
+        {"</table>", "&lt;/table&gt;"},
+        {"a<td>b", "a&lt;td&gt;b"},
+        {"A<B", "A&lt;B"},
+        {"Mod&amp;ello", "Mod&amp;amp;ello"},
+        {"\"citato\"", "&quot;citato&quot;"},
+        {"riga uno\nriga due\r\ntre", "riga uno&#10;riga due&#13;&#10;tre"},
+        {"00184", "00184"},
+        {"Compatibilit\u00e0", "Compatibilit\xe0"},
+    };
+    for (const auto &c : cases) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        SpreadsheetWriter::write(out, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 1,
+                                 [&](int, int) { return QString::fromUtf8(c.text); });
+        const QByteArray b = out.data();
+        EXPECT_FALSE(b.contains('\n') || b.contains('\r')) << c.text;
+        EXPECT_EQ(b.count("<td"), 2) << c.text;
+        EXPECT_TRUE(b.contains(QByteArray("sdnum=\"1040;0;@\">") + c.written + "</td></tr></table>")) << c.text;
+    }
 }
 
 TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)

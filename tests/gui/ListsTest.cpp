@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
@@ -47,6 +48,60 @@ QString pdfText(const QString &path)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Comma-separated rows with double-quoted fields, as the spreadsheet
+// program writes them.
+QList<QStringList> parseCsv(const QString &csv)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < csv.size(); ++i) {
+        const QChar c = csv.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < csv.size() && csv.at(i + 1) == QLatin1Char('"'))
+                field += csv.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n')) {
+            rows << (row << field);
+            row.clear();
+            field.clear();
+        } else if (c != QLatin1Char('\r')) {
+            field += c;
+        }
+    }
+    if (!row.isEmpty() || !field.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+// The workbook as LibreOffice Calc reads it, row by row.
+QList<QStringList> convertedBySpreadsheetProgram(const GuiHarness &h, const QString &xls)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) {
+        QTest::qFail("LibreOffice Calc (soffice) is needed: bash quindora.sh test installs it", __FILE__, __LINE__);
+        return {};
+    }
+    QProcess p;
+    // A profile of its own, so that no other office instance or old profile interferes.
+    const QString profile = QUrl::fromLocalFile(h.file(QStringLiteral("office-profile"))).toString();
+    p.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), h.folder(), xls});
+    if (!p.waitForFinished(120000))
+        return {};
+    const QString csv = QFileInfo(xls).completeBaseName() + QStringLiteral(".csv");
+    return parseCsv(QString::fromUtf8(h.readFile(csv)));
 }
 
 void doubleClickRow(LinesList *list, int row)
@@ -85,12 +140,14 @@ private slots:
         QVERIFY(menu->isVisible() && !hub->isVisible());
 
         QStringList shown;
-        QString sentence, caption;
+        QString sentence, caption, notice;
         h.script.printFile = h.file(QStringLiteral("lista.pdf"));
         h.script.onModal = [&](QDialog *d) {
             caption = d->windowTitle();
             sentence = child<QLabel>(d, "lblRigo03")->text();
             shown = child<LinesList>(d, "lstRecords")->lines();
+            auto *esclusi = child<QLabel>(d, "lblEsclusi");
+            notice = esclusi->isVisibleTo(d) ? esclusi->text() : QString();
             click(child(d, "btnStampa"));
         };
         click(child(menu, "btnBollo"));
@@ -103,6 +160,7 @@ private slots:
         };
         QCOMPARE(shown, expected);
         QCOMPARE(h.script.prints, 1);
+        QCOMPARE(h.script.documents, QStringList{QStringLiteral("Riepilogo dati")});
         const QString pdf = pdfText(h.script.printFile);
         QVERIFY2(pdf.contains(QStringLiteral("Veicoli con bollo in scadenza o scaduto")), qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("Targa: AA111AA")));
@@ -115,16 +173,71 @@ private slots:
         click(child(menu, "btnRevisione"));
         QVERIFY(shown.isEmpty());
 
-        // A date that is not one stops the filling quietly.
+        QVERIFY(notice.isEmpty());
+
+        // A date that is not one leaves its vehicle out, the filling goes on
+        // and the list says so.
         addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
                     {{{"txtTipo", "Rotto"}, {"txtScadBollo", "31/02/2024"}}, {{"txtTipo", "Dopo"}, {"txtScadBollo", "01/06/2024"}}});
         h.script.messages.clear();
         click(child(menu, "btnBollo"));
-        QCOMPARE(shown, expected);
+        QCOMPARE(shown.size(), expected.size() + 1);
+        QVERIFY(shown.first().startsWith(QStringLiteral("autocarro")));
+        QVERIFY(shown.at(1).startsWith(QStringLiteral("Autovettura")));
+        QVERIFY(shown.at(2).startsWith(QStringLiteral("Dopo")));
+        QCOMPARE(notice, QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."));
         QVERIFY(h.script.messages.isEmpty());
 
         menu->close();
         QVERIFY(hub->isVisible());
+    }
+
+    void damagedRecordIsLeftOutAndTheListSaysSo()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
+        const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
+        addVehicles(path, {{{"txtTipo", "Primo"}, {"txtTarga", "AA111AA"}, {"txtScadRevisione", "01/01/2024"}},
+                           {{"txtTipo", "Guasto"}, {"txtTarga", "BB222BB"}, {"txtScadRevisione", "02/01/2024"}},
+                           {{"txtTipo", "Terzo"}, {"txtTarga", "CC333CC"}, {"txtScadRevisione", "03/01/2024"}},
+                           {{"txtTipo", "Quarto"}, {"txtTarga", "DD444DD"}, {"txtScadRevisione", "04/01/2024"}}});
+        // Record 2's inspection date (offset 1609), and record 4's, damaged
+        // on disk: control and stray bytes, and a day and month that are none.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(3410 + 1609));
+        QVERIFY(f.write(QByteArray("\x0a" "0\x01/01/20\xff4", 11)) == 11);
+        QVERIFY(f.seek(3 * 3410 + 1609));
+        QVERIFY(f.write(QByteArray("\x0a" "99/99/9999", 11)) == 11);
+        f.close();
+
+        auto *menu = h.form<TfrmMenuScadenze>("TfrmMenuScadenze");
+        GuiHarness::activate(menu);
+        QStringList shown;
+        QString notice;
+        h.script.onModal = [&](QDialog *d) {
+            shown = child<LinesList>(d, "lstRecords")->lines();
+            auto *esclusi = child<QLabel>(d, "lblEsclusi");
+            notice = esclusi->isVisibleTo(d) ? esclusi->text() : QString();
+        };
+        click(child(menu, "btnRevisione"));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.at(0).startsWith(QStringLiteral("Primo")));
+        QVERIFY(shown.at(1).startsWith(QStringLiteral("Terzo")));
+        QCOMPARE(notice, QStringLiteral("2 schede non leggibili sono state escluse dal riepilogo."));
+        QVERIFY(h.script.messages.isEmpty());
+
+        // The other lists do not read that field: nothing is left out there.
+        h.script.onModal = [&](QDialog *d) { notice = child<QLabel>(d, "lblEsclusi")->isVisibleTo(d) ? QStringLiteral("shown") : QString(); };
+        click(child(menu, "btnBollo"));
+        QVERIFY(notice.isEmpty());
+
+        // An archive that cannot be read is said, not shown as an empty list.
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        click(child(menu, "btnRevisione"));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.last().kind, Kind::Plain);
+        QCOMPARE(h.script.lastText(), accessFailureText());
     }
 
     void listPrintHeightsAndPages()
@@ -313,11 +426,10 @@ private slots:
         const QByteArray file = h.readFile(QStringLiteral("Parco_Automezzi.xls"));
         QVERIFY(!file.contains('\n') && !file.contains('\r'));
         QCOMPARE(file.count("<tr>"), 4);
-        QVERIFY(file.contains("<td style=\"text-align: left;\">Compatibilit\xe0 Euro 6</td>"));
-        QVERIFY(file.contains("<td style=\"text-align: left;\"><b>nota</b></td></tr>"));
-        QVERIFY(file.contains("<tr><td style=\"text-align: left;\">Moto</td><td style=\"text-align: left;\"></td>"
-                              "<td style=\"text-align: left;\"></td><td style=\"text-align: left;\"></td>"
-                              "<td style=\"text-align: left;\">XY 987</td>"));
+        const QByteArray td = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
+        QVERIFY(file.contains(td + "Compatibilit\xe0 Euro 6</td>"));
+        QVERIFY(file.contains(td + "&lt;b&gt;nota&lt;/b&gt;</td></tr>"));
+        QVERIFY(file.contains("<tr>" + td + "Moto</td>" + td + "</td>" + td + "</td>" + td + "</td>" + td + "XY 987</td>"));
         QVERIFY(!file.contains("7 posti"));   // seats are not exported
 
         // A file held open by a spreadsheet program is left alone.
@@ -331,17 +443,46 @@ private slots:
         QCOMPARE(h.script.lastText(), QString::fromUtf8(ExportText::kFailed));
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.xls")), file);
 
-        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (!office.isEmpty()) {
-            QProcess p;
-            // A profile of its own, so that no other office instance or old profile interferes.
-            const QString profile = QUrl::fromLocalFile(h.file(QStringLiteral("office-profile"))).toString();
-            p.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                             QStringLiteral("--outdir"), h.folder(), xls});
-            QVERIFY(p.waitForFinished(120000));
-            const QString csv = QString::fromUtf8(h.readFile(QStringLiteral("Parco_Automezzi.csv")));
-            QVERIFY2(csv.contains(QStringLiteral("Compatibilit\u00e0 Euro 6")), qPrintable(csv));
+        const QList<QStringList> rows = convertedBySpreadsheetProgram(h, xls);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(1).value(14), QStringLiteral("Compatibilit\u00e0 Euro 6"));
+    }
+
+    void exportedTextsArriveInTheirCellsAsTyped()
+    {
+        GuiHarness h;
+        const QStringList texts = {QStringLiteral("<b>"),  QStringLiteral("a & b"),  QStringLiteral("</td></tr>"),
+                                   QStringLiteral("00184"), QStringLiteral("0012AB"), QStringLiteral("Citt\u00e0 \u00e8 Pi\u00f9"),
+                                   QStringLiteral("</table>"), QStringLiteral("a<td>b"), QStringLiteral("Mod&amp;ello")};
+        const char *fields[] = {"txtTipo", "txtDestinazione", "txtMarca", "txtModello", "txtTarga",
+                                "txtColore", "txtTelaio", "txtPneumatici", "txtNote"};
+        const int columns[] = {0, 1, 2, 3, 4, 6, 7, 8, 24};
+        {
+            ArchiveFile f;
+            f.openOrCreate(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout().size());
+            Record r(VehicleRecord::layout());
+            for (int i = 0; i < texts.size(); ++i)
+                r.setText(fields[i], texts[i]);
+            f.append(r.bytes());
+            Record second(VehicleRecord::layout());
+            second.setText("txtTipo", QStringLiteral("Dopo"));
+            f.append(second.bytes());
+            f.close();
         }
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        h.script.answers = {true, false};
+        h.script.onModal = [&](QDialog *d) { click(child(d, "cmdEsporta")); };
+        click(child(card, "cmdEsporta"));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(ExportText::kDone));
+
+        const QList<QStringList> rows = convertedBySpreadsheetProgram(h, h.file(QStringLiteral("Parco_Automezzi.xls")));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).size(), 25);
+        QCOMPARE(rows.at(1).size(), 25);
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(rows.at(1).at(columns[i]), texts[i]);
+        QCOMPARE(rows.at(2).at(0), QStringLiteral("Dopo"));
     }
 
     void vehicleSheetPrintsTheCardAsShown()
@@ -382,6 +523,7 @@ private slots:
         click(child(card, "cmdAnteprima"));
         QCOMPARE(h.script.previews, 1);
         QCOMPARE(h.script.prints, 1);
+        QCOMPARE(h.script.documents, (QStringList{QStringLiteral("Scheda veicolo"), QStringLiteral("Scheda veicolo")}));
     }
 };
 

@@ -1,0 +1,163 @@
+// Pointer events go through the window system layer, as a real mouse's do
+// (enter and leave included), to the window they are aimed at.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "GuiHarness.h"
+
+#include "core/ArchiveFile.h"
+#include "core/Clock.h"
+#include "fleet/Autoparco.h"
+#include "fleet/VehicleDialogs.h"
+#include "fleet/VehicleRecord.h"
+#include "kit/Calendario.h"
+#include "kit/FormKit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The form kit as a user meets it: real pointer moves, real key presses.
+class KitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FormKit::applyFormats(); }
+
+    void hintsFollowThePointerAcrossAButton()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Pronto per registrare una nuova scheda..."));
+        QWidget *salva = child(card, "cmdSalva");
+        QWidget *trova = child(card, "cmdTrova");
+
+        // Over the button, and moving on it: the hint stays.
+        QTest::mouseMove(card, QPoint(4, 4));
+        QTest::mouseMove(salva, QPoint(salva->width() / 2, salva->height() / 2));
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        QTest::mouseMove(salva, QPoint(salva->width() / 2 + 3, salva->height() / 2 + 2));
+        QTest::mouseMove(salva, QPoint(salva->width() / 2 + 5, salva->height() / 2 - 1));
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        // From one button straight to another.
+        QTest::mouseMove(trova, QPoint(trova->width() / 2, trova->height() / 2));
+        QTest::mouseMove(trova, QPoint(trova->width() / 2 + 2, trova->height() / 2));
+        QVERIFY(!card->panInfo->text().isEmpty());
+        QVERIFY(card->panInfo->text() != QStringLiteral("Salva la scheda in archivio."));
+        // The background clears it.
+        QTest::mouseMove(card, QPoint(4, 4));
+        QTest::mouseMove(card->panel(), QPoint(2, card->panel()->height() - 3));
+        QVERIFY2(card->panInfo->text().isEmpty(), qPrintable(card->panInfo->text()));
+
+        // The export window follows the same rule.
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            auto *info = child<QLabel>(d, "panInfo");
+            QWidget *esporta = child(d, "cmdEsporta");
+            QTest::mouseMove(d, QPoint(3, 3));
+            QTest::mouseMove(esporta, QPoint(esporta->width() / 2, esporta->height() / 2));
+            QTest::mouseMove(esporta, QPoint(esporta->width() / 2 + 4, esporta->height() / 2 + 1));
+            QCOMPARE(info->text(), QStringLiteral("Esporta l'archivio in formato Microsoft Excel."));
+            QTest::mouseMove(d, QPoint(3, 3));
+            QVERIFY(info->text().isEmpty());
+        };
+        click(child(card, "cmdEsporta"));
+    }
+
+    void enterPressesTheFocusedButtonOnly()
+    {
+        GuiHarness h;
+        ArchiveFile f;
+        f.openOrCreate(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout().size());
+        for (const char *tipo : {"Autovettura", "Furgone", "Autocarro"}) {
+            Record r(VehicleRecord::layout());
+            r.setText("txtTipo", QString::fromLatin1(tipo));
+            f.append(r.bytes());
+        }
+        f.close();
+        TfrmTrovaAutomezzi search;
+        search.lblMemory->setText(QStringLiteral("autoparco"));
+        GuiHarness::activate(&search);
+
+        // Enter in a criterion only moves on; Enter on Cerca searches.
+        auto *tipo = child<QLineEdit>(search.panAvvio, "txtTipo");
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Return);
+        QVERIFY(search.panAvvio->isVisible());
+        QWidget *cerca = child(&search, "btnCerca");
+        cerca->setFocus();
+        QTest::keyClick(cerca, Qt::Key_Return);
+        QVERIFY(search.panContainer->isVisible());
+        QCOMPARE(search.lstRecords->lines().size(), 3);
+
+        // Enter in txtTrova gives the focus to Trova; the next Enter presses it.
+        QTest::keyClicks(search.txtTrova, QStringLiteral("furg"));
+        QTest::keyClick(search.txtTrova, Qt::Key_Return);
+        QWidget *btnTrova = child(&search, "btnTrova");
+        QCOMPARE(QApplication::focusWidget(), btnTrova);
+        QCOMPARE(search.lstRecords->selectedRow(), -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(search.lstRecords->selectedRow(), 2);   // sorted: Autocarro, Autovettura, Furgone
+        search.txtTrova->setText(QStringLiteral("auto"));
+        btnTrova->setFocus();
+        QTest::keyClick(btnTrova, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(search.lstRecords->selectedRow(), 0);
+        QTest::keyClick(btnTrova, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(search.lstRecords->selectedRow(), 1);
+
+        // No button is a default: Enter in a field presses nothing.
+        for (QPushButton *b : search.findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+        int pressed = 0;
+        connect(qobject_cast<QPushButton *>(btnTrova), &QPushButton::clicked, this, [&] { ++pressed; });
+        QTest::keyClick(search.txtTrova, Qt::Key_Return);
+        QCOMPARE(pressed, 0);
+        QVERIFY(search.isVisible());
+    }
+
+    void typedDigitsInThePickerChangeNothingEnterImports()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        auto *bollo = child<QLineEdit>(card, "txtScadBollo");
+        QDate afterTyping;
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            QWidget *keys = QApplication::focusWidget();
+            QVERIFY(keys && picker->calAppuntamenti->isAncestorOf(keys));
+            QTest::keyClicks(keys, QStringLiteral("20122026"));
+            afterTyping = picker->calAppuntamenti->selectedDate();
+            QVERIFY(d->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);   // arrows still move the day
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        bollo->setFocus();
+        QTest::keyClick(bollo, Qt::Key_2);
+        QCOMPARE(afterTyping, QDate(2024, 1, 9));
+        QCOMPARE(bollo->text(), QStringLiteral("10/01/2024"));
+
+        // A double click on a day imports it too.
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            auto *view = picker->calAppuntamenti->findChild<QAbstractItemView *>();
+            QVERIFY(view);
+            const QModelIndex today = view->currentIndex();   // Tuesday 9; Monday is the day before it
+            const QRect monday = view->visualRect(today.siblingAtColumn(today.column() - 1));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, monday.center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, monday.center());
+        };
+        QTest::keyClick(bollo, Qt::Key_2);
+        QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
+    }
+};
+
+QTEST_MAIN(KitTest)
+#include "KitTest.moc"
