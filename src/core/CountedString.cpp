@@ -1,5 +1,6 @@
 #include "core/CountedString.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,13 @@ namespace Cp1252 {
 
 QByteArray encode(QStringView text)
 {
+    // Decomposed letters (e + combining grave) are composed first, so that
+    // they keep their one Windows-1252 byte. Combining marks start at U+0300.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; })) {
+        const QString composed = text.toString().normalized(QString::NormalizationForm_C);
+        if (composed != text)
+            return encode(composed);
+    }
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -28,22 +29,109 @@ QString upperTrimmed(QStringView text)
     return upperAZ(trimmed(text));
 }
 
+namespace {
+
+// A number as the forms write it: optional sign, digits, at most one comma.
+struct DecimalText {
+    bool negative = false;
+    QString integer;    // digits before the comma
+    QString fraction;   // digits after it
+};
+
+bool readDecimal(QStringView text, DecimalText *out)
+{
+    const QString t = trimmed(text);
+    qsizetype i = 0;
+    DecimalText d;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        d.negative = t[i++] == QLatin1Char('-');
+    bool comma = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char(',') && !comma)
+            comma = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            (comma ? d.fraction : d.integer) += c;
+        else
+            return false;
+    }
+    if (d.integer.isEmpty() && d.fraction.isEmpty())
+        return false;
+    *out = d;
+    return true;
+}
+
+// Rounds to `decimals` places on the digits themselves. `upFromHalf`: a
+// half goes up in magnitude (away from zero); otherwise it goes down.
+QString roundedDecimal(DecimalText d, int decimals, bool upFromHalf)
+{
+    QString digits = d.integer + d.fraction.left(decimals);
+    if (d.fraction.size() < decimals)
+        digits += QString(decimals - d.fraction.size(), QLatin1Char('0'));
+    bool up = false;
+    if (d.fraction.size() > decimals) {
+        const QChar first = d.fraction[decimals];
+        const QStringView rest = QStringView(d.fraction).mid(decimals + 1);
+        const bool restZero = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == QLatin1Char('0'); });
+        up = first > QLatin1Char('5') || (first == QLatin1Char('5') && (upFromHalf || !restZero));
+    }
+    if (up) {
+        qsizetype k = digits.size() - 1;
+        for (; k >= 0 && digits[k] == QLatin1Char('9'); --k)
+            digits[k] = QLatin1Char('0');
+        if (k >= 0)
+            digits[k] = QChar(digits[k].unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+    }
+    QString integer = digits.left(digits.size() - decimals);
+    QString fraction = digits.right(decimals);
+    while (integer.size() > 1 && integer.front() == QLatin1Char('0'))
+        integer.remove(0, 1);
+    if (integer.isEmpty())
+        integer = QStringLiteral("0");
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
+    const bool zero = integer == QLatin1String("0") && fraction.isEmpty();
+    QString out = (d.negative && !zero) ? QStringLiteral("-") : QString();
+    out += integer;
+    if (!fraction.isEmpty())
+        out += QLatin1Char(',') + fraction;
+    return out;
+}
+
+} // namespace
+
 QString shortestDecimal(double value)
 {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
-    QString s = QLocale::c().toString(value, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
+    // Fifteen significant digits, then written in plain digits, never with
+    // an exponent: "d.dddddddddddddde±x" moved into place.
+    const QString e = QLocale::c().toString(std::fabs(value), 'e', 14);
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    const QString digits = e.left(at).remove(QLatin1Char('.'));
+    const int exponent = e.mid(at + 1).toInt();
+    DecimalText d;
+    d.negative = value < 0;
+    if (exponent >= 0) {
+        d.integer = digits.left(exponent + 1);
+        if (d.integer.size() < exponent + 1)
+            d.integer += QString(exponent + 1 - d.integer.size(), QLatin1Char('0'));
+        d.fraction = digits.mid(exponent + 1);
+    } else {
+        d.fraction = QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    return roundedDecimal(d, int(d.fraction.size()), true);
 }
 
 bool parseDecimal(QStringView text, double *value)
 {
-    const QString t = trimmed(text);
-    if (t.isEmpty() || t.contains(QLatin1Char('.')))
+    DecimalText d;
+    if (!readDecimal(text, &d))
         return false;
-    QString c = t;
-    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString c = (d.negative ? QStringLiteral("-") : QString()) + (d.integer.isEmpty() ? QStringLiteral("0") : d.integer)
+                      + QLatin1Char('.') + (d.fraction.isEmpty() ? QStringLiteral("0") : d.fraction);
     bool ok = false;
     const double v = QLocale::c().toDouble(c, &ok);
     if (!ok || !std::isfinite(v))
@@ -54,22 +142,22 @@ bool parseDecimal(QStringView text, double *value)
 
 QString normaliseKm(QStringView text)
 {
-    double v = 0;
-    if (!parseDecimal(text, &v))
+    // "Add 0,5 and drop the fraction", on the digits: a half rounds up,
+    // towards positive numbers.
+    DecimalText d;
+    if (!readDecimal(text, &d))
         return QStringLiteral("0");
-    return shortestDecimal(std::floor(v + 0.5));
+    return roundedDecimal(d, 0, !d.negative);
 }
 
 QString normaliseAmount(QStringView text, int decimals)
 {
     const QString zero = QStringLiteral("0,00");
-    double v = 0;
-    if (!parseDecimal(text, &v))
+    DecimalText d;
+    if (!readDecimal(text, &d))
         return zero;
-    const double scale = std::pow(10.0, decimals);
     // Half away from zero, so that -3 stays -3,00 rather than -2,99.
-    const double rounded = std::copysign(std::trunc(std::fabs(v) * scale + 0.5), v) / scale;
-    QString s = shortestDecimal(rounded);
+    QString s = roundedDecimal(d, decimals, true);
     if (!s.contains(QLatin1Char(',')))
         s += QStringLiteral(",00");
     if (s == QLatin1String(","))

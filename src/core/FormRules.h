@@ -13,14 +13,16 @@ QString trimmed(QStringView text);
 // Trimmed, then upper-cased a to z: fields marked upper-case.
 QString upperTrimmed(QStringView text);
 
-// Up to 15 significant digits, decimal comma, no thousands separator and no
-// trailing zeros: 45; 45,5; -300.
+// Up to 15 significant digits, decimal comma, no thousands separator, no
+// trailing zeros and never an exponent: 45; 45,5; -300; 1000000000000000.
 QString shortestDecimal(double value);
-// Reads a number written with a decimal comma; false when it is not one.
+// Reads a number: optional sign, digits, at most one decimal comma; false
+// for anything else (a letter, an exponent, a point, two commas).
 bool parseDecimal(QStringView text, double *value);
 
 // Kilometre fields on leaving: empty or unreadable gives "0", otherwise the
-// value rounded half up to a whole number.
+// value rounded half up to a whole number. Both rules work on the digits as
+// typed, so any length is exact.
 QString normaliseKm(QStringView text);
 // Amount fields on leaving, with the given number of decimals.
 QString normaliseAmount(QStringView text, int decimals = 4);

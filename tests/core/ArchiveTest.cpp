@@ -70,6 +70,9 @@ TEST(CountedString, EncodesTrimmedCutAndConverted)
         {QStringLiteral("\u20ac\u0153\u0178"), 3, bytes({3, 0x80, 0x9C, 0x9F})},
         {QStringLiteral("\u03a9x"), 3, bytes({2, '?', 'x', 0})},
         {QString::fromUtf8("\xF0\x9F\x9A\x97!"), 3, bytes({2, '?', '!', 0})},
+        // Decomposed accents are composed first: one byte each, not "e?".
+        {QStringLiteral("Me\u0300 e\u0301"), 5, bytes({4, 'M', 0xE8, ' ', 0xE9, 0})},
+        {QStringLiteral("A\u030a\u0327"), 3, bytes({2, 0xC5, '?', 0})},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CountedString::encode(c.text, c.capacity), c.expected) << c.text.toStdString();

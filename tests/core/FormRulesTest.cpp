@@ -16,6 +16,7 @@ TEST(FormRules, ShortestDecimalForm)
 {
     const std::pair<double, const char *> cases[] = {
         {45, "45"}, {45.5, "45,5"}, {-300, "-300"}, {0.1 + 0.2, "0,3"}, {1234567.25, "1234567,25"}, {-0.0, "0"},
+        {1e15, "1000000000000000"}, {0.00001, "0,00001"}, {123456789012345678.0, "123456789012346000"}, {-2.5e-7, "-0,00000025"},
     };
     for (const auto &[v, expected] : cases)
         EXPECT_EQ(shortestDecimal(v), QString::fromLatin1(expected)) << v;
@@ -32,16 +33,29 @@ TEST(FormRules, AmountNormalisation)
         {"7,123456", 4, "7,1235"}, {"", 4, "0,00"},          {"   ", 2, "0,00"},        {"1,2,3", 4, "0,00"},
         {"abc", 4, "0,00"},        {",5", 2, "0,50"},         {"0", 2, "0,00"},         {" 45,50 ", 2, "45,50"},
         {"1.5", 4, "0,00"},        {"-3", 2, "-3,00"},        {"2,999", 2, "3,00"},
+        // Only a sign, digits and one comma are a number: no exponents, no letters.
+        {"1e5", 2, "0,00"},        {"1E5", 4, "0,00"},        {"7e-3", 4, "0,00"},      {"0x10", 2, "0,00"},
+        {"inf", 2, "0,00"},        {"nan", 4, "0,00"},        {"+5", 2, "5,00"},        {"-", 2, "0,00"},
+        {",", 2, "0,00"},          {"5,", 2, "5,00"},         {"- 5", 2, "0,00"},       {"--5", 2, "0,00"},
+        // Plain digits whatever the size, exact to the last one.
+        {"999999999999999,99", 2, "999999999999999,99"},    {"999999999999999,995", 2, "1000000000000000,00"},
+        {"12345678901234567890,125", 2, "12345678901234567890,13"},
+        {"0,00001", 4, "0,00"},    {"0,00005", 4, "0,0001"},  {"-0,001", 2, "0,00"},     {"-2,345", 2, "-2,35"},
+        {"0,1", 4, "0,10"},        {"000012,50", 2, "12,50"}, {QByteArray(400, '9').constData(), 2, nullptr},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(normaliseAmount(QString::fromLatin1(c.text), c.decimals), QString::fromLatin1(c.expected))
-            << c.text << " / " << c.decimals;
+    for (const Case &c : cases) {
+        const QString expected = c.expected ? QString::fromLatin1(c.expected) : QString::fromLatin1(c.text) + QStringLiteral(",00");
+        EXPECT_EQ(normaliseAmount(QString::fromLatin1(c.text), c.decimals), expected) << c.text << " / " << c.decimals;
+    }
 }
 
 TEST(FormRules, KmNormalisation)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"", "0"}, {"  ", "0"}, {"abc", "0"}, {"12,5", "13"}, {"12,4", "12"}, {"150000", "150000"}, {"1,2,3", "0"},
+        {"7e3", "0"}, {"1e5", "0"}, {"12.5", "0"}, {"1000000000000000", "1000000000000000"},
+        {"9999999999999999,5", "10000000000000000"}, {"99999999999999999999", "99999999999999999999"},
+        {"-2,5", "-2"}, {"-2,51", "-3"}, {"-2,4", "-2"}, {"-0,4", "0"}, {"0,5", "1"}, {"0,49999", "0"},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(normaliseKm(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
