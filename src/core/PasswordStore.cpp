@@ -3,11 +3,11 @@
 #include "core/Crypt.h"
 #include "core/FormRules.h"
 #include "core/ArchiveFile.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -56,6 +56,34 @@ void ensureSodium()
 bool isHash(const QString &stored)
 {
     return stored.startsWith(QLatin1String("$argon2"));
+}
+
+// A password file is a few lines; anything larger is not one.
+constexpr qint64 kMaxFileSize = 16 * 1024;
+
+// Only hashes made with the settings the program writes (or lighter) are
+// verified: a stored "m=1048576,t=40" would make every login take a minute
+// and a gigabyte.
+bool hasOwnSettings(const QString &stored)
+{
+    // $argon2id$v=19$m=65536,t=2,p=1$salt$hash
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 6 || parts[1] != QLatin1String("argon2id") || parts[2] != QLatin1String("v=19"))
+        return false;
+    const QStringList settings = parts[3].split(QLatin1Char(','));
+    if (settings.size() != 3)
+        return false;
+    const auto value = [&](int i, const char *name) -> qint64 {
+        const QString s = settings[i];
+        if (!s.startsWith(QLatin1String(name)) || s.size() > 12)
+            return -1;
+        bool ok = false;
+        const qint64 v = s.mid(int(qstrlen(name))).toLongLong(&ok);
+        return ok ? v : -1;
+    };
+    const qint64 m = value(0, "m="), t = value(1, "t="), p = value(2, "p=");
+    return m >= 8 && m <= qint64(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) && t >= 1
+           && t <= qint64(crypto_pwhash_OPSLIMIT_INTERACTIVE) && p == 1;
 }
 
 } // namespace
@@ -127,15 +155,13 @@ QByteArray withValue(const QByteArray &ini, const QByteArray &section,
 
 QString readStored(const QString &path)
 {
-    QFile file(path);
     if (!QFileInfo::exists(path))
         return {};
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromLatin1(valueOf(SafeFile::readSmall(path, kMaxFileSize), kSection, kKey));
+    } catch (const FileError &) {
         throw PasswordError("cannot read the password file");
-    const QByteArray ini = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PasswordError("cannot read the password file");
-    return QString::fromLatin1(valueOf(ini, kSection, kKey));
+    }
 }
 
 bool matches(const QString &stored, QStringView typed)
@@ -143,6 +169,8 @@ bool matches(const QString &stored, QStringView typed)
     const QString u = normalise(typed);
     if (isHash(stored)) {
         ensureSodium();
+        if (!hasOwnSettings(stored))
+            throw PasswordError("stored hash with settings the program does not write");
         const QByteArray h = stored.toLatin1();
         const QByteArray p = u.toUtf8();
         return crypto_pwhash_str_verify(h.constData(), p.constData(), p.size()) == 0;
@@ -167,20 +195,12 @@ QString hash(QStringView typed)
 
 void writeStored(const QString &path, const QString &value)
 {
-    QByteArray ini;
-    if (QFileInfo::exists(path)) {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            throw PasswordError("cannot read the password file");
-        ini = in.readAll();
+    try {
+        const QByteArray ini = QFileInfo::exists(path) ? SafeFile::readSmall(path, kMaxFileSize) : QByteArray();
+        SafeFile::replaceWhole(path, withValue(ini, kSection, kKey, value.toLatin1()));
+    } catch (const FileError &) {
+        throw PasswordError("cannot write the password file");
     }
-    QSaveFile out(path);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        throw PasswordError("cannot write the password file");
-    out.write(withValue(ini, kSection, kKey, value.toLatin1()));
-    if (!out.commit())
-        throw PasswordError("cannot write the password file");
 }
 
 } // namespace PasswordStore

@@ -1,6 +1,7 @@
 #include "core/SpreadsheetWriter.h"
 
 #include "core/CountedString.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,15 +139,18 @@ void writeFile(const QString &path, const QString &sheetName, const QVector<Shee
                const std::function<QString(int, int)> &cell)
 {
     // A spreadsheet program holding the file open leaves its lock file
-    // beside it; a read-only file is refused as well.
+    // beside it; a read-only file is refused as well, and anything that is
+    // not a regular file (a pipe would never be read).
     const QFileInfo info(path);
     const QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#');
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (QFileInfo::exists(lock) || (info.exists() && !(info.permissions() & anyWrite)))
+    if (QFileInfo::exists(lock) || SafeFile::isMarkedReadOnly(path) || !SafeFile::isRegularOrMissing(path))
         throw ExportError("the spreadsheet is in use");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file;
+    try {
+        SafeFile::openForWriting(file, path);
+    } catch (const FileError &) {
         throw ExportError("cannot create the spreadsheet");
+    }
     write(file, sheetName, columns, rows, cell);
     file.close();
     if (file.error() != QFileDevice::NoError)

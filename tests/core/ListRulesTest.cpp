@@ -5,6 +5,7 @@
 #include "fleet/VehicleRecord.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,4 +249,13 @@ TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)
                  ExportError);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
+
+    // A pipe named like the export would never be read: refused at once.
+    const QString fifo = dir.filePath(QStringLiteral("Viaggi.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(SpreadsheetWriter::writeFile(fifo, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 0, [](int, int) { return QString(); }),
+                 ExportError);
+    EXPECT_LT(t.elapsed(), 1000);
 }

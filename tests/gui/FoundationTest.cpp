@@ -1,5 +1,7 @@
 #include "GuiHarness.h"
 
+#include "core/SafeFile.h"
+
 #include "app/Avvio.h"
 #include "kit/Calendario.h"
 #include "core/Clock.h"
@@ -211,6 +213,30 @@ private slots:
         click(login->cmdOK);
         QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: password errata."));
         QTest::keyClicks(login->txtPassword, QStringLiteral("Nuova"));
+        click(login->cmdOK);
+        QVERIFY(h.form("TfrmAvvio")->isVisible());
+    }
+
+    void failedPasswordWriteIsReportedAndTheOldPasswordStays()
+    {
+        GuiHarness h;
+        auto *login = h.form<TfrmPassword>("TfrmPassword");
+        auto *change = h.form<TfrmCambiaPassword>("TfrmCambiaPassword");
+        Application_showLoginOnly(login);
+        const QByteArray before = h.readFile(QStringLiteral("unins000.dll"));
+        click(login->findChild<QWidget *>(QStringLiteral("btnCambiaPassword")));
+        QTest::keyClicks(change->txtPasswordOld, QStringLiteral("quindora"));
+        QTest::keyClicks(change->txtPasswordNew, QStringLiteral("nuova"));
+        QTest::keyClicks(change->txtConferma, QStringLiteral("nuova"));
+        SafeFile::failWritesAfter(10);   // the disk fills up while writing
+        click(change->cmdOK);
+        SafeFile::failWritesAfter(-1);
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(PasswordText::kChangeFailure));
+        QVERIFY(change->isVisible());
+        QCOMPARE(h.readFile(QStringLiteral("unins000.dll")), before);
+        change->close();
+        QTest::keyClicks(login->txtPassword, QStringLiteral("quindora"));
         click(login->cmdOK);
         QVERIFY(h.form("TfrmAvvio")->isVisible());
     }
