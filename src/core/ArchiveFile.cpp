@@ -210,7 +210,18 @@ void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
     checkRecord(record);
     if (position < 1 || position > recordCount())
         throw ArchiveError("record position out of range");
-    writeRecord(position, record);
+    // The record goes down in one write; if that fails part way, the old
+    // bytes are put back so that no record is left half old, half new.
+    const QByteArray old = readAt(position);
+    try {
+        writeRecord(position, record);
+    } catch (const ArchiveError &) {
+        try {
+            writeRecord(position, old);
+        } catch (const ArchiveError &) {
+        }
+        throw;
+    }
 }
 
 qint64 ArchiveFile::append(const QByteArray &record)
@@ -219,8 +230,17 @@ qint64 ArchiveFile::append(const QByteArray &record)
 #ifdef Q_OS_UNIX
     AppendLock lock(m_file.handle());
 #endif
-    const qint64 position = recordCount() + 1;
-    writeRecord(position, record);
+    const qint64 before = m_file.size();
+    if (before < 0)
+        throw ArchiveError("cannot size the archive");
+    const qint64 position = before / m_recordSize + 1;
+    try {
+        writeRecord(position, record);
+    } catch (const ArchiveError &) {
+        // A failed append leaves the file exactly as it was (still under the lock).
+        m_file.resize(before);
+        throw;
+    }
     return position;
 }
 

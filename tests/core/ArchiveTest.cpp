@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +267,44 @@ TEST_F(ArchiveFileTest, ConcurrentAppendsFromSeparateHandlesLoseNoRecord)
     for (auto &th : pool)
         th.join();
     expectEveryRecordOnce(path(), threads * each, size);
+}
+
+TEST(ArchiveFileFullDisk, FailedAppendLeavesTheFileAsItWas)
+{
+    SmallDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.file(QStringLiteral("Parco_Automezzi.pro"));
+    const int size = VehicleRecord::layout().size();
+    ArchiveFile f;
+    f.openOrCreate(path, size);
+    for (char c : {'a', 'b', 'c'})
+        f.append(QByteArray(size, c));
+    f.close();
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray before = raw.readAll();
+    raw.close();
+    ASSERT_EQ(before.size(), 3 * size);
+
+    disk.fill();
+    f.openOrCreate(path, size);
+    EXPECT_THROW(f.append(QByteArray(size, 'd')), ArchiveError);
+    EXPECT_EQ(f.recordCount(), 3);
+    // Overwriting in place needs no new space: it still works, whole.
+    f.writeAt(2, QByteArray(size, 'B'));
+    f.close();
+    EXPECT_EQ(QFileInfo(path).size(), 3 * size);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray after = raw.readAll();
+    raw.close();
+    EXPECT_EQ(after.left(size), before.left(size));
+    EXPECT_EQ(after.mid(size, size), QByteArray(size, 'B'));
+    EXPECT_EQ(after.mid(2 * size), before.mid(2 * size));
+
+    // With space again the next append lands right after the last record.
+    disk.unfill();
+    f.openOrCreate(path, size);
+    EXPECT_EQ(f.append(QByteArray(size, 'd')), 4);
+    f.close();
 }
