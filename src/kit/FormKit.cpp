@@ -4,6 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -14,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSvgRenderer>
+
+#include <memory>
 
 static void initResources()
 {
@@ -303,8 +310,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut)
-            return false;
         auto *field = static_cast<QLineEdit *>(watched);
         const auto it = m_rows.constFind(field);
         if (it == m_rows.constEnd())
@@ -314,6 +319,10 @@ protected:
             normaliseOnExit(field, row.rules);
             return false;
         }
+        if (!field->isReadOnly() && pastes(field, event, row.rules))
+            return true;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (row.rules & FieldRow::Date) {
@@ -338,18 +347,79 @@ protected:
         const QString text = key->text();
         if (text.isEmpty() || !text.at(0).isPrint())
             return false;
-        if (row.rules & FieldRow::Plate)
-            return std::any_of(text.begin(), text.end(), FormRules::isPlateRefused);
-        if (row.rules & (FieldRow::Digits | FieldRow::Amount | FieldRow::Km | FieldRow::Amount4 | FieldRow::Amount2)) {
-            const auto allowed = row.rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2)
-                                     ? FormRules::isAmountChar
-                                     : FormRules::isDigitChar;
-            return !std::all_of(text.begin(), text.end(), allowed);
-        }
-        return false;
+        const unsigned rules = row.rules;
+        return std::any_of(text.begin(), text.end(), [rules](QChar c) { return refuses(rules, c); });
     }
 
 private:
+    // The key filter of the field's rule, for one character.
+    static bool refuses(unsigned rules, QChar c)
+    {
+        if (rules & FieldRow::Plate)
+            return FormRules::isPlateRefused(c);
+        if (rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2))
+            return !FormRules::isAmountChar(c);
+        if (rules & (FieldRow::Digits | FieldRow::Km))
+            return !FormRules::isDigitChar(c);
+        return false;
+    }
+
+    // Text that arrives by paste or drop passes the same filter as typed
+    // keys: the characters the field refuses are left out. Decomposed
+    // accents are composed first, so that they count (and are stored) as
+    // the one letter they show.
+    static void insertFiltered(QLineEdit *field, const QString &text, unsigned rules)
+    {
+        QString kept;
+        for (QChar c : text.normalized(QString::NormalizationForm_C))
+            if (c.isPrint() && !refuses(rules, c))
+                kept += c;
+        field->insert(kept);
+    }
+
+    // Every way text can be put into a field other than typing: the paste
+    // keys, the context menu, the X11 middle button and drag and drop.
+    static bool pastes(QLineEdit *field, QEvent *event, unsigned rules)
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+                return false;
+            insertFiltered(field, clipboard->text(QClipboard::Clipboard), rules);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !clipboard->supportsSelection())
+                return false;
+            field->setCursorPosition(field->cursorPositionAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+            insertFiltered(field, clipboard->text(QClipboard::Selection), rules);
+            return true;
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!drop->mimeData()->hasText())
+                return false;
+            field->setCursorPosition(field->cursorPositionAt(drop->position().toPoint()));
+            insertFiltered(field, drop->mimeData()->text(), rules);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+                QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                QObject::connect(paste, &QAction::triggered, field, [field, rules, clipboard] {
+                    insertFiltered(field, clipboard->text(QClipboard::Clipboard), rules);
+                });
+            }
+            menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     static void normaliseOnExit(QLineEdit *field, unsigned rules)
     {
         if (rules & FieldRow::Km)

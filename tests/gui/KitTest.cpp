@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +159,90 @@ private slots:
         };
         QTest::keyClick(bollo, Qt::Key_2);
         QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
+    }
+
+    void pastedOrDroppedTextPassesTheFieldFilters()
+    {
+        QWidget form;
+        const char *names[] = {"txtTarga", "txtKm", "txtImporto", "txtNome"};
+        for (const char *n : names) {
+            auto *e = new QLineEdit(&form);
+            e->setObjectName(QLatin1String(n));
+        }
+        installFields(&form,
+                      {{"txtTarga", 12, "txtKm", FieldRow::Plate},
+                       {"txtKm", 10, "txtImporto", FieldRow::Km},
+                       {"txtImporto", 20, "txtNome", FieldRow::Amount2},
+                       {"txtNome", 30, "txtTarga", FieldRow::Upper}},
+                      FieldStyle::HighlightFrame);
+        GuiHarness::activate(&form);
+        auto *targa = child<QLineEdit>(&form, "txtTarga");
+        auto *km = child<QLineEdit>(&form, "txtKm");
+        auto *importo = child<QLineEdit>(&form, "txtImporto");
+        auto *nome = child<QLineEdit>(&form, "txtNome");
+        QClipboard *clipboard = QGuiApplication::clipboard();
+
+        const struct {
+            QLineEdit *field;
+            const char *before;
+            QString pasted;
+            const char *after;
+        } cases[] = {
+            {targa, "xy", QStringLiteral("AB<&>/\u00e9 1"), "XYAB 1"},
+            {targa, "", QStringLiteral("e\u0301Z"), "Z"},   // decomposed é is still é
+            {km, "12", QStringLiteral("1e5 7.3"), "121573"},
+            {importo, "", QStringLiteral("12,5\u20ac x-1"), "12,51"},
+            {nome, "", QStringLiteral(" <a&b> e\u0301 "), "<A&B> \u00e9"},
+        };
+        for (const auto &c : cases) {
+            c.field->setText(QString::fromUtf8(c.before));
+            c.field->setFocus();
+            c.field->end(false);
+            clipboard->setText(c.pasted);
+            QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(c.field->text(), QString::fromUtf8(c.after));
+            c.field->setText(QString::fromUtf8(c.before));
+            c.field->end(false);
+            QTest::keyClick(c.field, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(c.field->text(), QString::fromUtf8(c.after));
+        }
+
+        // Dropped text: the same filter.
+        km->clear();
+        QMimeData mime;
+        mime.setText(QStringLiteral("4a5b6"));
+        QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(km, &enter);
+        QDragMoveEvent move(QPoint(4, 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(km, &move);
+        QDropEvent drop(QPointF(4, 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(km, &drop);
+        QCOMPARE(km->text(), QStringLiteral("456"));
+        QVERIFY(drop.isAccepted());
+
+        // The capacity still holds for pasted text.
+        km->clear();
+        km->setFocus();
+        clipboard->setText(QStringLiteral("123456789012345"));
+        QTest::keyClick(km, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(km->text(), QStringLiteral("1234567890"));
+    }
+
+    void decomposedAccentsAreStoredAsOneByte()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        for (const char *f : {"txtTipo", "txtMarca", "txtModello", "txtTarga"})
+            child<QLineEdit>(card, f)->setText(QStringLiteral("X"));
+        auto *note = child<QLineEdit>(card, "txtNote");
+        note->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Citta\u0300 e\u0301"));
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        click(child(card, "cmdSalva"));
+        const QByteArray record = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(record.size(), VehicleRecord::layout().size());
+        QCOMPARE(record.mid(1653, 8), QByteArray("\x07" "Citt\xe0 \xe9", 8));
     }
 };
 
