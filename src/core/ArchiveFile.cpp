@@ -60,6 +60,11 @@ QString accessFailureText()
                           "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
 }
 
+QString archiveTooLargeText(qint64 limit)
+{
+    return QStringLiteral("Attenzione: le schede da mostrare sono pi\u00f9 di %1, troppe per questa finestra.").arg(limit);
+}
+
 QString archiveFolder()
 {
     QString folder = qEnvironmentVariable("QUINDORA_ARCHIVE_DIR");

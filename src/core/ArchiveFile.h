@@ -17,6 +17,26 @@ public:
 // The message every module shows when an archive cannot be used.
 QString accessFailureText();
 
+// More records than a window can show: a grid holds at most kMaxGridRows
+// rows (read on demand), a list or search result kMaxListLines lines (held
+// whole, to be sorted), which bounds the memory either may take.
+constexpr qint64 kMaxGridRows = 20000000;
+constexpr qint64 kMaxListLines = 500000;
+class ArchiveTooLarge : public ArchiveError
+{
+public:
+    explicit ArchiveTooLarge(qint64 records)
+        : ArchiveError("too many records to show"), m_records(records)
+    {
+    }
+    qint64 records() const { return m_records; }
+
+private:
+    qint64 m_records;
+};
+// The plain message that says so.
+QString archiveTooLargeText(qint64 limit);
+
 // Folder of the running executable, with its trailing separator. The
 // environment variable QUINDORA_ARCHIVE_DIR replaces it (tests, portable use).
 QString archiveFolder();

@@ -118,17 +118,23 @@ QString LineLayout::build(const Record &record) const
 }
 
 int scanLines(const QString &path, int recordSize, const LineLayout &line,
-              const std::function<bool(const char *)> &filter, QStringList &out)
+              const std::function<bool(const char *)> &filter, QStringList &out, qint64 maxLines)
 {
     ArchiveFile file;
     file.openOrCreate(path, recordSize);
-    out.reserve(out.size() + file.recordCount());
+    out.reserve(out.size() + std::min(file.recordCount(), maxLines));
     int excluded = 0;
     while (!file.atEnd()) {
         const char *record = file.readNextView().data();
         try {
-            if (!filter || filter(record))
+            if (!filter || filter(record)) {
+                if (out.size() >= maxLines) {
+                    out.clear();
+                    out.squeeze();
+                    throw ArchiveTooLarge(maxLines);
+                }
                 out.append(line.build(record));
+            }
         } catch (const UnreadableValue &) {
             ++excluded;
         }

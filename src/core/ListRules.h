@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ArchiveFile.h"
 #include "core/RecordLayout.h"
 
 #include <QByteArray>
@@ -56,9 +57,11 @@ public:
 // Scans an archive in position order and appends the lines of the records
 // the filter accepts (all when it is empty). A record whose filter throws
 // UnreadableValue is left out and counted; the count is returned. An archive
-// failure throws ArchiveError, leaving the lines found so far in `out`.
+// failure throws ArchiveError, leaving the lines found so far in `out`; more
+// than `maxLines` lines throw ArchiveTooLarge.
 int scanLines(const QString &path, int recordSize, const LineLayout &line,
-              const std::function<bool(const char *record)> &filter, QStringList &out);
+              const std::function<bool(const char *record)> &filter, QStringList &out,
+              qint64 maxLines = kMaxListLines);
 
 // The one-line notice of a list that left out `excluded` records, and the
 // mark of a total that excludes them; both empty when none was left out.

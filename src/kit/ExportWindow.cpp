@@ -11,26 +11,92 @@
 #include <QShowEvent>
 #include <QTableView>
 
+ArchiveGridSource::ArchiveGridSource(const QString &path, int recordSize, const RecordLayout &layout,
+                                     const QVector<GridColumn> &columns)
+    : m_path(path), m_recordSize(recordSize), m_layout(&layout)
+{
+    for (const GridColumn &c : columns)
+        m_fields.append(layout.indexOf(c.field));
+    ArchiveFile file;
+    file.openOrCreate(path, recordSize);
+    const qint64 count = file.recordCount();
+    file.close();
+    if (count > kMaxGridRows)
+        throw ArchiveTooLarge(kMaxGridRows);
+    m_rows = int(count);
+}
+
+QVector<QStringList> ArchiveGridSource::rows(int first, int count) const
+{
+    QVector<QStringList> out;
+    out.reserve(count);
+    ArchiveFile file;
+    file.openOrCreate(m_path, m_recordSize);
+    Record record(*m_layout);
+    for (int r = first; r < first + count; ++r) {
+        record.setBytes(r == first ? file.readAt(r + 1) : file.readNext());
+        QStringList row;
+        row.reserve(m_fields.size());
+        for (int f : m_fields)
+            row.append(f >= 0 ? record.text(f) : QString());
+        out.append(row);
+    }
+    file.close();
+    return out;
+}
+
 GridModel::GridModel(QVector<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
 
-void GridModel::setRows(QVector<QStringList> rows)
+GridModel::~GridModel() = default;
+
+void GridModel::setSource(std::unique_ptr<GridSource> source)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_source = std::move(source);
+    m_rows = m_source ? m_source->rowCount() : 0;
+    m_typed.clear();
+    m_blocks.clear();
+    m_recent.clear();
     endResetModel();
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size()) + 1;
+}
+
+const QStringList &GridModel::row(int r) const
+{
+    const int block = r / kBlockRows;
+    auto it = m_blocks.find(block);
+    if (it == m_blocks.end()) {
+        const int first = block * kBlockRows;
+        QVector<QStringList> rows = m_source->rows(first, std::min(kBlockRows, m_rows - first));
+        if (m_blocks.size() >= 8) {
+            m_blocks.remove(m_recent.takeFirst());
+        }
+        it = m_blocks.insert(block, std::move(rows));
+    } else {
+        m_recent.removeOne(block);
+    }
+    m_recent.append(block);
+    return (*it)[r - block * kBlockRows];
+}
+
+QString GridModel::cell(int r, int column) const
+{
+    const auto typed = m_typed.constFind(qint64(r) * m_columns.size() + column);
+    if (typed != m_typed.constEnd())
+        return *typed;
+    return row(r).value(column);
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -39,14 +105,18 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() == 0)
         return QString::number(index.row() + 1);
-    return m_rows[index.row()][index.column() - 1];
+    try {
+        return cell(index.row(), index.column() - 1);
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_rows[index.row()][index.column() - 1] = value.toString();
+    m_typed.insert(qint64(index.row()) * m_columns.size() + index.column() - 1, value.toString());
     emit dataChanged(index, index);
     return true;
 }
@@ -130,28 +200,16 @@ void ExportWindow::showEvent(QShowEvent *e)
 
 void ExportWindow::fill()
 {
-    QVector<int> fields;
-    for (const GridColumn &c : std::as_const(m_setup.columns))
-        fields.append(m_setup.layout->indexOf(c.field));
-    QVector<QStringList> rows;
     try {
-        ArchiveFile file;
-        file.openOrCreate(m_setup.archivePath(), m_setup.recordSize);
-        rows.reserve(file.recordCount());
-        Record record(*m_setup.layout);
-        while (!file.atEnd()) {
-            record.setBytes(file.readNext());
-            QStringList row;
-            row.reserve(fields.size());
-            for (int f : std::as_const(fields))
-                row.append(f >= 0 ? record.text(f) : QString());
-            rows.append(row);
-        }
-        file.close();
-    } catch (...) {
-        // The window opens with the rows read so far.
+        grid->setSource(std::make_unique<ArchiveGridSource>(m_setup.archivePath(), m_setup.recordSize, *m_setup.layout,
+                                                            m_setup.columns));
+    } catch (const ArchiveTooLarge &e) {
+        grid->setSource(nullptr);
+        Platform::plain(this, archiveTooLargeText(e.records()));
+    } catch (const std::exception &) {
+        // An archive that cannot be opened shows an empty grid.
+        grid->setSource(nullptr);
     }
-    grid->setRows(std::move(rows));
 }
 
 void ExportWindow::cmdEsportaClick()

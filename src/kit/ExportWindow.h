@@ -4,11 +4,14 @@
 #include "core/SpreadsheetWriter.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTableView;
+class RecordLayout;
 
 // A grid column: its name, title, width, whether typing is refused, and
 // where its text comes from (a record field; empty for the row number).
@@ -20,13 +23,44 @@ struct GridColumn {
     QString field;
 };
 
-// Rows to export; cells can be typed over where the column allows it.
+// Where the rows of an export grid come from, read a block at a time so
+// that an archive of any size costs the same memory.
+class GridSource
+{
+public:
+    virtual ~GridSource() = default;
+    virtual int rowCount() const = 0;
+    // The texts of rows [first, first + count), one list per row with one
+    // text per column. Throws ArchiveError when they cannot be read.
+    virtual QVector<QStringList> rows(int first, int count) const = 0;
+};
+
+// The rows of an archive: one per record, the columns' fields decoded.
+class ArchiveGridSource : public GridSource
+{
+public:
+    // Counts the records now; throws ArchiveError when the archive cannot be opened.
+    ArchiveGridSource(const QString &path, int recordSize, const RecordLayout &layout, const QVector<GridColumn> &columns);
+    int rowCount() const override { return m_rows; }
+    QVector<QStringList> rows(int first, int count) const override;
+
+private:
+    QString m_path;
+    int m_recordSize;
+    const RecordLayout *m_layout;
+    QVector<int> m_fields;
+    int m_rows = 0;
+};
+
+// Rows to export; cells can be typed over where the column allows it. What
+// is typed is kept beside the rows; the rows themselves are read on demand.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     GridModel(QVector<GridColumn> columns, QObject *parent);
-    void setRows(QVector<QStringList> rows);
+    ~GridModel() override;
+    void setSource(std::unique_ptr<GridSource> source);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -35,11 +69,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     const QVector<GridColumn> &columns() const { return m_columns; }
     // Text of an exported cell (the row number column is not exported).
-    QString cell(int row, int column) const { return m_rows[row][column]; }
+    // Throws ArchiveError when its row cannot be read.
+    QString cell(int row, int column) const;
+
+    static constexpr int kBlockRows = 512;
 
 private:
+    const QStringList &row(int r) const;
+
     QVector<GridColumn> m_columns;
-    QVector<QStringList> m_rows;
+    std::unique_ptr<GridSource> m_source;
+    int m_rows = 0;
+    QHash<qint64, QString> m_typed;                        // row * columns + column
+    mutable QHash<int, QVector<QStringList>> m_blocks;     // a few blocks of rows
+    mutable QList<int> m_recent;                           // least recently used first
 };
 
 struct ExportSetup {
@@ -52,7 +95,7 @@ struct ExportSetup {
     QVector<SheetColumn> sheetColumns;    // the same columns in the file
     std::function<QString()> archivePath;
     int recordSize;
-    const class RecordLayout *layout;
+    const RecordLayout *layout;
 };
 
 // The export window: the grid of rows, the export button, help, exit.

@@ -82,6 +82,8 @@ Filled fill(const ListSource &source, const std::function<bool(const char *)> &f
     Filled out;
     try {
         out.excluded = scanLines(source.path(), source.recordSize, *source.line, filter, out.lines);
+    } catch (const ArchiveTooLarge &) {
+        out.tooMany = true;
     } catch (const std::exception &) {
         out.failed = true;
     }
@@ -231,6 +233,8 @@ void SummaryList::showEvent(QShowEvent *e)
         txtTrova->setFocus();
     if (filled.failed)
         Platform::plain(this, accessFailureText());
+    if (filled.tooMany)
+        Platform::plain(this, archiveTooLargeText(kMaxListLines));
 }
 
 void SummaryList::closeEvent(QCloseEvent *e)

@@ -53,6 +53,7 @@ struct Filled {
     QStringList lines;     // sorted
     int excluded = 0;      // records whose values could not be read
     bool failed = false;   // the archive could not be opened or read
+    bool tooMany = false;  // more lines than a list can hold: none kept
 };
 // Lines of the records that pass the filter, sorted. An unreadable record
 // is left out and counted; an archive failure ends the scan with the lines

@@ -120,6 +120,10 @@ void SearchDialog::btnCercaClick()
     try {
         excluded = scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
                              [&rule](const char *record) { return rule.matches(record); }, lines);
+    } catch (const ArchiveTooLarge &) {
+        lblAttendere->hide();
+        Platform::plain(this, archiveTooLargeText(kMaxListLines));
+        return;
     } catch (const std::exception &) {
         lblAttendere->hide();
         Platform::plain(this, accessFailureText());

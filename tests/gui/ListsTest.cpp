@@ -104,6 +104,26 @@ QList<QStringList> convertedBySpreadsheetProgram(const GuiHarness &h, const QStr
     return parseCsv(QString::fromUtf8(h.readFile(csv)));
 }
 
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+qint64 residentKb() { return statusKb("VmRSS:"); }
+qint64 peakKb() { return statusKb("VmHWM:"); }
+// Starts the peak resident size afresh from the current one.
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 void doubleClickRow(LinesList *list, int row)
 {
     list->selectRow(row);
@@ -238,6 +258,52 @@ private slots:
         QCOMPARE(h.script.messages.size(), 1);
         QCOMPARE(h.script.messages.last().kind, Kind::Plain);
         QCOMPARE(h.script.lastText(), accessFailureText());
+    }
+
+    void hugeSparseArchiveStaysWithinBoundedMemory()
+    {
+        GuiHarness h;
+        // 3 GiB of empty vehicle records that take no space on disk.
+        const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(3) << 30));
+        }
+        const qint64 records = (qint64(3) << 30) / VehicleRecord::layout().size();
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+
+        // The export grid reads its rows as they are shown: 64 MB at most.
+        resetPeakMemory();
+        qint64 before = residentKb();
+        int rows = 0;
+        QString last;
+        h.script.onModal = [&](QDialog *d) {
+            auto *w = qobject_cast<TfrmExpAutoparco *>(d);
+            rows = w->grid->rowCount();
+            w->grdRecords->scrollToBottom();
+            QCoreApplication::processEvents();
+            last = w->grid->data(w->grid->index(rows - 1, 0), Qt::DisplayRole).toString();
+        };
+        click(child(card, "cmdEsporta"));
+        QCOMPARE(rows, int(records));
+        QCOMPARE(last, QString::number(records));
+        const qint64 exportPeak = peakKb() - before;
+        QVERIFY2(exportPeak < 64 * 1024, qPrintable(QStringLiteral("export window peak +%1 kB").arg(exportPeak)));
+
+        // A search that would list every record stops at the list's limit
+        // and says so: 300 MB at most.
+        resetPeakMemory();
+        before = residentKb();
+        TfrmTrovaAutomezzi search;
+        search.show();
+        click(child(&search, "btnCerca"));
+        QCOMPARE(h.script.lastText(), archiveTooLargeText(kMaxListLines));
+        QVERIFY(search.panAvvio->isVisible());
+        const qint64 searchPeak = peakKb() - before;
+        QVERIFY2(searchPeak < 300 * 1024, qPrintable(QStringLiteral("search peak +%1 kB").arg(searchPeak)));
+        qInfo("peak memory over a 3 GiB sparse archive: export window +%lld kB, search +%lld kB", exportPeak, searchPeak);
     }
 
     void listPrintHeightsAndPages()
