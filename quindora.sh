@@ -3,6 +3,8 @@
 #   bash quindora.sh start   installs what is missing, builds, starts the program
 #   bash quindora.sh test    installs what is missing, builds, runs every test
 #   bash quindora.sh bench   builds and runs the benchmarks
+#   bash quindora.sh fuzz    builds the fuzz targets with clang and runs each
+#                            for QUINDORA_FUZZ_SECONDS (default 180) seconds
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -60,11 +62,29 @@ case "${1:-}" in
     build
     "$BUILD_DIR/bench/archive_bench"
     ;;
+  fuzz)
+    PACKAGES+=(clang libclang-rt-14-dev)
+    install_missing
+    FUZZ_DIR=${QUINDORA_FUZZ_DIR:-build-fuzz}
+    targets=(FuzzRecords FuzzFormRules FuzzPassword FuzzListRules FuzzSpreadsheet)
+    if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
+      CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUINDORA_FUZZ=ON -DQUINDORA_TESTS=OFF -DQUINDORA_BENCH=OFF
+    fi
+    cmake --build "$FUZZ_DIR" --parallel "$(nproc)" --target "${targets[@]}"
+    for t in "${targets[@]}"; do
+      mkdir -p "$FUZZ_DIR/corpus/$t"
+      echo "== $t"
+      # New inputs go to the build folder; the committed corpus is only read.
+      "$FUZZ_DIR/fuzz/$t" -max_total_time="${QUINDORA_FUZZ_SECONDS:-180}" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$FUZZ_DIR/$t-" "$FUZZ_DIR/corpus/$t" "fuzz/corpus/$t"
+    done
+    ;;
   build)
     build
     ;;
   *)
-    echo "Uso: bash quindora.sh start | test | bench | build" >&2
+    echo "Uso: bash quindora.sh start | test | bench | fuzz | build" >&2
     exit 2
     ;;
 esac
