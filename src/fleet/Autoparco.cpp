@@ -2,6 +2,7 @@
 
 #include "fleet/VehicleDialogs.h"
 #include "fleet/VehicleRecord.h"
+#include "core/SafeFile.h"
 #include "kit/Calendario.h"
 #include "kit/SmallWindow.h"
 #include "core/ArchiveFile.h"
@@ -292,7 +293,9 @@ void TfrmAutoparco::duplicateExtra()
 void TfrmAutoparco::afterShow()
 {
     QDir().mkpath(VehicleRecord::photoFolder());
-    QImageReader reader(VehicleRecord::photoPath(position()));
+    const QString path = VehicleRecord::photoPath(position());
+    // Only a regular file: a pipe named like the photo would never answer.
+    QImageReader reader(SafeFile::isRegularOrMissing(path) ? path : QString());
     const QImage photo = reader.read();
     if (photo.isNull())
         showBlank();
@@ -302,8 +305,9 @@ void TfrmAutoparco::afterShow()
 
 void TfrmAutoparco::afterSave()
 {
-    const bool stored = QDir().mkpath(VehicleRecord::photoFolder())
-                        && imgFoto->image().save(VehicleRecord::photoPath(position()), "JPG", 90);
+    const QString path = VehicleRecord::photoPath(position());
+    const bool stored = QDir().mkpath(VehicleRecord::photoFolder()) && SafeFile::isRegularOrMissing(path)
+                        && imgFoto->image().save(path, "JPG", 90);
     if (!stored)
         showBlank();
 }
