@@ -15,12 +15,17 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The form kit as a user meets it: real pointer moves, real key presses.
 class KitTest : public QObject
@@ -243,6 +248,28 @@ private slots:
         const QByteArray record = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
         QCOMPARE(record.size(), VehicleRecord::layout().size());
         QCOMPARE(record.mid(1653, 8), QByteArray("\x07" "Citt\xe0 \xe9", 8));
+    }
+
+    void aPipeNamedLikeThePhotoIsNotWaitedFor()
+    {
+        GuiHarness h;
+        ArchiveFile f;
+        f.openOrCreate(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout().size());
+        Record r(VehicleRecord::layout());
+        r.setText("txtTipo", QStringLiteral("Furgone"));
+        f.append(r.bytes());
+        f.close();
+        QDir().mkpath(h.file(QStringLiteral("Autoparco")));
+        QCOMPARE(::mkfifo(QFile::encodeName(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))).constData(), 0644), 0);
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QElapsedTimer t;
+        t.start();
+        click(child(card, "cmdUltimo"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        click(child(card, "cmdSalva"));
+        QVERIFY(t.elapsed() < 2000);
+        QVERIFY(!QFileInfo(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))).isFile());
     }
 };
 
