@@ -54,6 +54,8 @@ glyphs = {
     'chiave': (ORANGE, '<circle cx="22" cy="32" r="9" ' + W + '/><path d="M31 32h21M45 32v8M51 32v6" ' + W + '/>'),
     'foto_carica': (BLUE, '<path d="M10 22h12l4-6h12l4 6h12v26H10z" ' + W + '/><circle cx="32" cy="35" r="8" ' + W + '/>'),
     'foto_salva': (GREEN, '<path d="M15 15h28l6 6v28H15z" ' + W + '/><path d="M22 15v11h17V15" ' + W + '/>'),
+    'calendario': (BLUE, '<path d="M14 18h36v32H14z" ' + W + '/><path d="M14 27h36M23 13v9M41 13v9" ' + W + '/><path d="M22 35h6v6h-6z" ' + F + '/>'),
+    'cancella': (RED, '<path d="M22 22l20 20M42 22L22 42" ' + W.replace('4"', '6"') + '/>'),
     'foto_cancella': (RED, '<path d="M20 20l24 24M44 20L20 44" ' + W.replace('4"', '6"') + '/>'),
     'foto_zoom': (ORANGE, '<circle cx="28" cy="28" r="12" ' + W + '/><path d="M37 37l12 12M28 22v12M22 28h12" ' + W + '/>'),
     'costi': (GREEN, '<text x="32" y="46" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="36" fill="#fff">\u20ac</text>'),

@@ -171,6 +171,46 @@ QString normaliseAmount(QStringView text, int decimals)
     return s;
 }
 
+bool AmountSum::add(QStringView text)
+{
+    DecimalText d;
+    if (!readDecimal(text, &d))
+        return false;
+    const QString rounded = roundedDecimal(d, m_decimals, true);
+    const qsizetype comma = rounded.indexOf(QLatin1Char(','));
+    QString digits = comma < 0 ? rounded : rounded.left(comma);
+    QString fraction = comma < 0 ? QString() : rounded.mid(comma + 1);
+    fraction += QString(m_decimals - fraction.size(), QLatin1Char('0'));
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    digits += fraction;
+    // 36 digits always fit, with room for a great many of them to add up.
+    if (digits.size() > 36)
+        return false;
+    __int128 units = 0;
+    for (QChar c : std::as_const(digits))
+        units = units * 10 + (c.unicode() - '0');
+    m_units += negative ? -units : units;
+    return true;
+}
+
+QString AmountSum::text() const
+{
+    __int128 v = m_units < 0 ? -m_units : m_units;
+    QString digits;
+    do {
+        digits.prepend(QChar(char16_t('0' + int(v % 10))));
+        v /= 10;
+    } while (v > 0);
+    if (digits.size() <= m_decimals)
+        digits.prepend(QString(m_decimals + 1 - digits.size(), QLatin1Char('0')));
+    QString plain = (m_units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - m_decimals);
+    if (m_decimals > 0)
+        plain += QLatin1Char(',') + digits.right(m_decimals);
+    return normaliseAmount(plain, m_decimals);
+}
+
 bool isDigitChar(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');

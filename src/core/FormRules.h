@@ -27,6 +27,23 @@ QString normaliseKm(QStringView text);
 // Amount fields on leaving, with the given number of decimals.
 QString normaliseAmount(QStringView text, int decimals = 4);
 
+// A total of amounts kept exactly, on their decimal digits: each amount is
+// rounded to `decimals` places as the amount fields round it, then added.
+class AmountSum
+{
+public:
+    explicit AmountSum(int decimals = 2) : m_decimals(decimals) {}
+    // False, and nothing added, when the text is not a number (or one too
+    // large for any sum).
+    bool add(QStringView text);
+    // The total with the amount normalisation: "0,00", "149,75".
+    QString text() const;
+
+private:
+    int m_decimals;
+    __int128 m_units = 0;   // of 10^-decimals
+};
+
 // Characters that the key filters let through (control keys aside).
 bool isDigitChar(QChar c);
 bool isAmountChar(QChar c);

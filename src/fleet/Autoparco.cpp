@@ -3,7 +3,11 @@
 #include "fleet/VehicleDialogs.h"
 #include "fleet/VehicleRecord.h"
 #include "core/SafeFile.h"
+#include "fleet/AllegaExcel.h"
+#include "fleet/Slideshow.h"
+#include "kit/AllegaCartella.h"
 #include "kit/Calendario.h"
+#include "kit/Zoom.h"
 #include "kit/SmallWindow.h"
 #include "core/ArchiveFile.h"
 
@@ -104,23 +108,22 @@ struct Button {
     const char *name;
     const char *caption;
     const char *svg;
-    bool ready;     // false: its window comes with a later module
 };
 
 const Button kToolbar[] = {
-    {"cmdPrimo", "Prima", "primo", true},        {"cmdIndietro", "Indietro", "indietro", true},
-    {"cmdAvanti", "Avanti", "avanti", true},     {"cmdUltimo", "Ultima", "ultimo", true},
-    {"cmdNuovo", "Nuovo", "nuovo", true},        {"cmdSalva", "Salva", "salva", true},
-    {"cmdDuplica", "Duplica", "duplica", true},  {"cmdTrova", "Trova", "trova", true},
-    {"cmdEsporta", "Esporta", "esporta", true}, {"cmdStampa", "Stampa", "stampa", true},
-    {"cmdAnteprima", "Anteprima", "anteprima", true}, {"cmdSlideshow", "Slideshow", "slideshow", false},
-    {"cmdFile", "Allega file", "allega", false}, {"cmdGuida", "Guida", "guida", true},
-    {"cmdEsci", "Esci", "esci", true},
+    {"cmdPrimo", "Prima", "primo"},        {"cmdIndietro", "Indietro", "indietro"},
+    {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},
+    {"cmdNuovo", "Nuovo", "nuovo"},        {"cmdSalva", "Salva", "salva"},
+    {"cmdDuplica", "Duplica", "duplica"},  {"cmdTrova", "Trova", "trova"},
+    {"cmdEsporta", "Esporta", "esporta"}, {"cmdStampa", "Stampa", "stampa"},
+    {"cmdAnteprima", "Anteprima", "anteprima"}, {"cmdSlideshow", "Slideshow", "slideshow"},
+    {"cmdFile", "Allega file", "allega"}, {"cmdGuida", "Guida", "guida"},
+    {"cmdEsci", "Esci", "esci"},
 };
 
 const Button kPhotoButtons[] = {
-    {"btnCaricaFoto", "", "foto_carica", false}, {"btnSalvaFoto", "", "foto_salva", false},
-    {"btnCancFoto", "", "foto_cancella", false}, {"btnZoomFoto", "", "foto_zoom", false},
+    {"btnCaricaFoto", "", "foto_carica"}, {"btnSalvaFoto", "", "foto_salva"},
+    {"btnCancFoto", "", "foto_cancella"}, {"btnZoomFoto", "", "foto_zoom"},
 };
 
 const QVector<Hint> kHints = {
@@ -153,7 +156,9 @@ const QVector<RequiredField> kRequired = {
     {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."},
 };
 
-QImage blankPicture()
+} // namespace
+
+QImage TfrmAutoparco::blankPicture()
 {
     QImage img(308, 173, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -162,15 +167,6 @@ QImage blankPicture()
     QSvgRenderer(QStringLiteral(":/icons/blank.svg")).render(&p);
     return img;
 }
-
-void disableUntilReady(QAbstractButton *b, bool ready)
-{
-    b->setEnabled(ready);
-    if (!ready)
-        b->setToolTip(QStringLiteral("Funzione non ancora disponibile in questa versione"));
-}
-
-} // namespace
 
 const QVector<FieldRow> &TfrmAutoparco::fieldTable()
 {
@@ -190,7 +186,6 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
         auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
         btn->setGeometry(x, 8, 58, 64);
         btn->setFont(FormKit::verdana(10));
-        disableUntilReady(btn, b.ready);
         x += 58;
         if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
             auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
@@ -233,13 +228,12 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     for (const Button &b : kPhotoButtons) {
         auto *btn = new PictureButton(QLatin1String(b.name), QString(), QLatin1String(b.svg), pan, QSize(24, 24));
         btn->setGeometry(px, 262, 36, 36);
-        disableUntilReady(btn, b.ready);
         px += 40;
     }
     auto *costi = new PictureButton(QStringLiteral("btnCosti"), QStringLiteral("Costi"), QStringLiteral("costi"), pan, QSize(24, 24));
     costi->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     costi->setGeometry(206, 262, 120, 36);
-    disableUntilReady(costi, false);
+    connect(costi, &QToolButton::clicked, this, [this] { TfrmAllegaExcel::open(this); });
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per registrare una nuova scheda..."), QRect(14, 628, 968, 44));
 
@@ -272,12 +266,55 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
             modal([](QWidget *p) { return std::make_unique<TfrmAnteprimaAutomezzo>(p); }));
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdGuida")), &QAbstractButton::clicked, this,
             [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdSlideshow")), &QAbstractButton::clicked, this,
+            modal([](QWidget *p) { return std::make_unique<TfrmSlideshow_Automezzi>(p); }));
+    connect(findChild<QAbstractButton *>(QStringLiteral("cmdFile")), &QAbstractButton::clicked, this,
+            [this] { TfrmAllegaCartella::open(this, QStringLiteral("autoparco")); });
+    const std::pair<const char *, void (TfrmAutoparco::*)()> photoActions[] = {
+        {"btnCaricaFoto", &TfrmAutoparco::btnCaricaFotoClick},
+        {"btnSalvaFoto", &TfrmAutoparco::btnSalvaFotoClick},
+        {"btnCancFoto", &TfrmAutoparco::showBlank},
+        {"btnZoomFoto", &TfrmAutoparco::btnZoomFotoClick},
+    };
+    for (const auto &[name, slot] : photoActions)
+        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, slot);
     showBlank();
 }
 
 void TfrmAutoparco::showBlank()
 {
     imgFoto->setImage(imgBianco->image());
+}
+
+void TfrmAutoparco::btnCaricaFotoClick()
+{
+    const QString path = Platform::openFileName(this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
+                                                QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
+    if (path.isEmpty())
+        return;
+    const QImage picture = QImageReader(SafeFile::isRegularOrMissing(path) ? path : QString()).read();
+    if (picture.isNull())
+        showBlank();
+    else
+        imgFoto->setImage(picture);
+}
+
+void TfrmAutoparco::btnSalvaFotoClick()
+{
+    const QString path = Platform::saveFileName(this, QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."),
+                                                QStringLiteral("Foto.jpg"), QStringLiteral("File Jpeg (*.jpg)"));
+    if (path.isEmpty())
+        return;
+    // The format follows the chosen name's extension.
+    if (!SafeFile::isRegularOrMissing(path) || !imgFoto->image().save(path))
+        showBlank();
+}
+
+void TfrmAutoparco::btnZoomFotoClick()
+{
+    TfrmZoom zoom(this);
+    zoom.imgFoto->setImage(imgFoto->image());
+    Platform::runModal(&zoom);
 }
 
 void TfrmAutoparco::clearExtra()

@@ -15,6 +15,12 @@ public:
     PictureBox *imgBianco;
 
     static const QVector<FieldRow> &fieldTable();
+    // The placeholder shown when a vehicle has no photo.
+    static QImage blankPicture();
+
+    void btnCaricaFotoClick();
+    void btnSalvaFotoClick();
+    void btnZoomFotoClick();
     // Help topic of the card.
     static QString helpTitle() { return QStringLiteral("App Parco Automezzi"); }
 
@@ -24,6 +30,6 @@ protected:
     void clearExtra() override;
     void duplicateExtra() override;
 
-private:
+public:
     void showBlank();
 };

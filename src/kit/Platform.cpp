@@ -93,15 +93,19 @@ int runModal(QDialog *dialog)
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
-    if (g_script)
+    if (g_script) {
+        g_script->fileDialogs.append({caption, filter, QString()});
         return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+    }
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
 {
-    if (g_script)
+    if (g_script) {
+        g_script->fileDialogs.append({caption, filter, proposed});
         return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+    }
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 

@@ -45,6 +45,12 @@ struct Script {
     QList<bool> answers;                        // next answers to questions (default yes)
     std::function<void(QDialog *)> onModal;     // drives a dialog shown modally
     QStringList fileNames;                      // next answers of file dialogs
+    struct FileDialog {
+        QString caption;
+        QString filter;
+        QString proposed;
+    };
+    QList<FileDialog> fileDialogs;              // the file dialogs asked, in order
     QList<QUrl> opened;
     QString printFile;                          // prints and previews go to this PDF
     bool cancelPrint = false;                   // answer of the print dialog

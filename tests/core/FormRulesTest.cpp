@@ -42,10 +42,41 @@ TEST(FormRules, AmountNormalisation)
         {"12345678901234567890,125", 2, "12345678901234567890,13"},
         {"0,00001", 4, "0,00"},    {"0,00005", 4, "0,0001"},  {"-0,001", 2, "0,00"},     {"-2,345", 2, "-2,35"},
         {"0,1", 4, "0,10"},        {"000012,50", 2, "12,50"}, {QByteArray(400, '9').constData(), 2, nullptr},
+        // Rounded on the digits as typed, never through a binary fraction.
+        {"1,005", 2, "1,01"},      {"0,285", 2, "0,29"},      {"2,675", 2, "2,68"},     {"1,00005", 4, "1,0001"},
+        {"12,346", 2, "12,35"},    {"7", 2, "7,00"},
     };
     for (const Case &c : cases) {
         const QString expected = c.expected ? QString::fromLatin1(c.expected) : QString::fromLatin1(c.text) + QStringLiteral(",00");
         EXPECT_EQ(normaliseAmount(QString::fromLatin1(c.text), c.decimals), expected) << c.text << " / " << c.decimals;
+    }
+}
+
+TEST(FormRules, AmountTotalsAreExact)
+{
+    const struct {
+        std::initializer_list<const char *> amounts;
+        int decimals;
+        const char *total;
+        int refused;
+    } cases[] = {
+        {{}, 2, "0,00", 0},
+        {{"0,10", "0,20"}, 2, "0,30", 0},
+        {{"100,5", "49,25"}, 2, "149,75", 0},
+        {{"1,005", "0,285"}, 2, "1,30", 0},
+        {{"-3", "1,25"}, 2, "-1,75", 0},
+        {{"0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1"}, 2, "1,00", 0},
+        {{"999999999999999,99", "0,01"}, 2, "1000000000000000,00", 0},
+        {{"12,5", "abc", "1e5", "", "3"}, 2, "15,50", 3},
+        {{"0,00005", "0,00005"}, 4, "0,0002", 0},
+    };
+    for (const auto &c : cases) {
+        AmountSum sum(c.decimals);
+        int refused = 0;
+        for (const char *a : c.amounts)
+            refused += sum.add(QString::fromLatin1(a)) ? 0 : 1;
+        EXPECT_EQ(sum.text(), QString::fromLatin1(c.total)) << c.total;
+        EXPECT_EQ(refused, c.refused) << c.total;
     }
 }
 

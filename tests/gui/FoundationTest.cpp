@@ -520,9 +520,9 @@ private slots:
         QApplication::sendEvent(card->panel(), &move);
         QVERIFY(card->panInfo->text().isEmpty());
 
-        // Disabled until their windows exist.
-        for (const char *b : {"cmdSlideshow", "cmdFile", "btnCosti", "btnCaricaFoto"})
-            QVERIFY2(!child(card, b)->isEnabled(), b);
+        // Every button of the card has its window.
+        for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
     }
 
     void numberFieldsFilterKeysAndNormaliseOnLeaving()

@@ -1,0 +1,108 @@
+#include "fleet/Slideshow.h"
+
+#include "core/ArchiveFile.h"
+#include "core/SafeFile.h"
+#include "fleet/Autoparco.h"
+#include "fleet/VehicleRecord.h"
+#include "kit/CardForm.h"
+#include "kit/FormKit.h"
+#include "kit/Platform.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+TfrmSlideshow_Automezzi::TfrmSlideshow_Automezzi(QWidget *parent)
+    : QDialog(parent)
+{
+    FormKit::applyFormats();
+    setObjectName(QStringLiteral("TfrmSlideshow_Automezzi"));
+    setWindowTitle(QStringLiteral(" Slide Show Parco Automezzi"));
+    setWindowState(Qt::WindowMaximized);
+    panContainer = new QFrame(this);
+    panContainer->setObjectName(QStringLiteral("panContainer"));
+    imgFoto = new PictureBox(QStringLiteral("imgFoto"), panContainer);
+    imgBianco = new PictureBox(QStringLiteral("imgBianco"), panContainer);
+    imgBianco->setImage(TfrmAutoparco::blankPicture());
+    imgBianco->hide();
+    lblPosizione = new QLabel(this);
+    lblPosizione->setObjectName(QStringLiteral("lblPosizione"));
+    lblPosizione->hide();
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(6000);
+    connect(Timer, &QTimer::timeout, this, &TfrmSlideshow_Automezzi::TimerTimer);
+    connect(imgFoto, &PictureBox::clicked, this, &QDialog::accept);
+}
+
+void TfrmSlideshow_Automezzi::showEvent(QShowEvent *e)
+{
+    const QSize screen = this->screen() ? this->screen()->size() : QSize(1280, 1024);
+    const QSize box(std::max(1, screen.width() - 60), std::max(1, screen.height() - 90));
+    panContainer->resize(box);
+    imgFoto->setGeometry(QRect(QPoint(0, 0), box));
+    imgBianco->setGeometry(imgFoto->geometry());
+    resizeEvent(nullptr);
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) {
+        imgFoto->setImage(imgBianco->image());
+        Timer->start();
+    }
+}
+
+void TfrmSlideshow_Automezzi::TimerTimer()
+{
+    qint64 k = 0, n = 0;
+    try {
+        ArchiveFile file;
+        file.openOrCreate(VehicleRecord::path(), VehicleRecord::layout().size());
+        if (lblPosizione->text().isEmpty())
+            lblPosizione->setText(QStringLiteral("0"));
+        k = lblPosizione->text().toLongLong();
+        n = file.recordCount();
+        if (n > 0 && k < n) {
+            file.readAt(k + 1);
+            lblPosizione->setText(QString::number(k + 1));
+        } else if (n > 0) {
+            lblPosizione->setText(QStringLiteral("0"));
+        }
+        file.close();
+    } catch (const std::exception &) {
+        // The slideshow stops rather than failing again every six seconds.
+        Timer->stop();
+        Platform::notice(this, Platform::MessageKind::Error, accessFailureText());
+        close();
+        return;
+    }
+    if (n == 0) {
+        lblPosizione->clear();
+        Timer->stop();
+        Platform::notice(this, Platform::MessageKind::Information, QString::fromUtf8(CardText::kEmpty));
+        close();
+        return;
+    }
+    if (k < n) {
+        QDir().mkpath(VehicleRecord::photoFolder());
+        const QString path = VehicleRecord::photoPath(k + 1);
+        const QImage photo = QImageReader(SafeFile::isRegularOrMissing(path) ? path : QString()).read();
+        imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
+    }
+}
+
+void TfrmSlideshow_Automezzi::paintEvent(QPaintEvent *)
+{
+    paintGradient(this, QColor(0x1F, 0x3A, 0x5C));
+}
+
+void TfrmSlideshow_Automezzi::resizeEvent(QResizeEvent *)
+{
+    panContainer->move((width() - panContainer->width()) / 2, (height() - panContainer->height()) / 2);
+}
+
+void TfrmSlideshow_Automezzi::mouseReleaseEvent(QMouseEvent *)
+{
+    accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kit/SmallWindow.h"
+
+class QLabel;
+class QLineEdit;
+
+// Up to three attached files of a card, copied into "Documenti_Allegati".
+// The card it serves is named by the token in lblMemory.
+class TfrmAllegaCartella : public SmallWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmAllegaCartella(QWidget *parent = nullptr);
+
+    // A card's "Allega file" button: its six labels into the fields, the
+    // dialog shown modally.
+    static void open(QWidget *card, const QString &token);
+
+    QLabel *lblMemory;
+
+    void btnSfogliaClick(int row);
+    void btnApriClick(int row);
+    void btnApplicaClick();
+
+private:
+    QLineEdit *fileField(int row) const;
+    QLineEdit *descField(int row) const;
+};
+
+namespace AttachText {
+inline const char *const kOverwrite =
+    "Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome.\r\n\r\n"
+    "Si vuole sovrascrivere il file esistente?";
+}
