@@ -1,0 +1,508 @@
+#include "GuiHarness.h"
+
+#include "core/ArchiveFile.h"
+#include "core/Attachments.h"
+#include "core/Clock.h"
+#include "core/SafeFile.h"
+#include "fleet/AllegaExcel.h"
+#include "fleet/Autoparco.h"
+#include "fleet/CostRecord.h"
+#include "fleet/Slideshow.h"
+#include "fleet/VehicleRecord.h"
+#include "kit/AllegaCartella.h"
+#include "kit/CardForm.h"
+#include "kit/FormKit.h"
+#include "kit/ListWindows.h"
+#include "kit/Zoom.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Kind = Platform::MessageKind;
+
+namespace {
+
+QLineEdit *field(QWidget *form, const char *name)
+{
+    return form->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+// A new vehicle typed on the card and saved; returns its position.
+QString saveVehicle(TfrmAutoparco *card, const char *make, const char *model, const char *plate)
+{
+    click(child(card, "cmdNuovo"));
+    field(card, "txtTipo")->setText(QStringLiteral("Autovettura"));
+    field(card, "txtMarca")->setText(QString::fromUtf8(make));
+    field(card, "txtModello")->setText(QString::fromUtf8(model));
+    field(card, "txtTarga")->setText(QString::fromUtf8(plate));
+    click(child(card, "cmdSalva"));
+    return card->lblPosizione->text();
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    return img;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// Photos, slideshow, costs and attachments of the vehicle card, through
+// their real widgets.
+class FleetExtrasTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FormKit::applyFormats(); }
+
+    void photoIsLoadedSavedAsJpegClearedAndZoomed()
+    {
+        GuiHarness h;
+        QTemporaryDir elsewhere;
+        const QString bmp = elsewhere.filePath(QStringLiteral("furgone.bmp"));
+        QVERIFY(filled(QSize(40, 20), Qt::red).save(bmp, "BMP"));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+
+        h.script.fileNames = {bmp};
+        click(child(card, "btnCaricaFoto"));
+        QCOMPARE(h.script.fileDialogs.last().caption, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."));
+        QVERIFY(h.script.fileDialogs.last().filter.contains(QStringLiteral("Immagine Bitmap (*.bmp)")));
+        QCOMPARE(card->imgFoto->image().size(), QSize(40, 20));
+        // Nothing is written before the card is saved.
+        QVERIFY(!QFile::exists(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+
+        field(card, "txtTipo")->setText(QStringLiteral("Furgone"));
+        field(card, "txtMarca")->setText(QStringLiteral("Iveco"));
+        field(card, "txtModello")->setText(QStringLiteral("Daily"));
+        field(card, "txtTarga")->setText(QStringLiteral("AB123CD"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        const QByteArray jpeg = h.readFile(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"));
+        QVERIFY(jpeg.startsWith("\xff\xd8\xff"));   // a JPEG, whatever the source
+        QImage stored;
+        QVERIFY(stored.loadFromData(jpeg, "JPG"));
+        QCOMPARE(stored.size(), QSize(40, 20));
+        QVERIFY(qRed(stored.pixel(20, 10)) > 200 && qGreen(stored.pixel(20, 10)) < 60);
+
+        // The zoom window shows the same picture.
+        QSize zoomed;
+        h.script.onModal = [&](QDialog *d) { zoomed = qobject_cast<TfrmZoom *>(d)->imgFoto->image().size(); };
+        click(child(card, "btnZoomFoto"));
+        QCOMPARE(zoomed, QSize(40, 20));
+
+        // Saved elsewhere in the format of the chosen extension.
+        h.script.fileNames = {elsewhere.filePath(QStringLiteral("copia.png"))};
+        click(child(card, "btnSalvaFoto"));
+        QCOMPARE(h.script.fileDialogs.last().proposed, QStringLiteral("Foto.jpg"));
+        QCOMPARE(h.script.fileDialogs.last().filter, QStringLiteral("File Jpeg (*.jpg)"));
+        QFile png(elsewhere.filePath(QStringLiteral("copia.png")));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        QVERIFY(png.read(4) == QByteArray("\x89PNG"));
+
+        // A file that is no picture shows the blank one.
+        QFile junk(elsewhere.filePath(QStringLiteral("rotta.jpg")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+        junk.close();
+        h.script.fileNames = {junk.fileName()};
+        click(child(card, "btnCaricaFoto"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+
+        // Cleared and saved: the photo file becomes the blank picture.
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image().size(), QSize(40, 20));
+        click(child(card, "btnCancFoto"));
+        click(child(card, "cmdSalva"));
+        QImage blank;
+        QVERIFY(blank.load(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+        QCOMPARE(blank.size(), card->imgBianco->image().size());
+    }
+
+    void slideshowStepsThroughEveryVehicleAndStartsAgain()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(saveVehicle(card, "Fiat", "Panda", "AA000AA"), QString::number(i));
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(filled(QSize(10 * i, 10), Qt::blue).save(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_%1.jpg").arg(i)), "JPG"));
+        QFile::remove(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_3.jpg")));   // no photo: the blank one
+
+        QStringList steps;
+        bool timerRuns = false;
+        int interval = 0;
+        h.script.onModal = [&](QDialog *d) {
+            auto *s = qobject_cast<TfrmSlideshow_Automezzi *>(d);
+            QCOMPARE(s->windowTitle(), QStringLiteral(" Slide Show Parco Automezzi"));
+            timerRuns = s->Timer->isActive();
+            interval = s->Timer->interval();
+            QCOMPARE(s->imgFoto->image(), s->imgBianco->image());
+            for (int tick = 0; tick < 5; ++tick) {
+                s->TimerTimer();
+                const QSize shown = s->imgFoto->image().size();
+                steps << s->lblPosizione->text() + QLatin1Char(':') + QString::number(shown.width());
+            }
+            QVERIFY(s->isVisible());
+            QTest::mouseClick(s->imgFoto, Qt::LeftButton);
+            QVERIFY(!s->isVisible());
+        };
+        click(child(card, "cmdSlideshow"));
+        QVERIFY(timerRuns);
+        QCOMPARE(interval, 6000);
+        // 1, 2, 3, 3 kept for one more tick, then 1 again.
+        QCOMPARE(steps, (QStringList{QStringLiteral("1:10"), QStringLiteral("2:20"), QStringLiteral("3:308"),
+                                     QStringLiteral("0:308"), QStringLiteral("1:10")}));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));   // the card keeps its own
+
+        // An archive that cannot be read stops the slideshow with the message.
+        QFile::setPermissions(VehicleRecord::path(), QFileDevice::ReadOwner);
+        h.script.onModal = [&](QDialog *d) {
+            auto *s = qobject_cast<TfrmSlideshow_Automezzi *>(d);
+            s->TimerTimer();
+            timerRuns = s->Timer->isActive();
+            QVERIFY(!s->isVisible());
+        };
+        click(child(card, "cmdSlideshow"));
+        QVERIFY(!timerRuns);
+        QCOMPARE(h.script.messages.last().kind, Kind::Error);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+    }
+
+    void slideshowOfAnEmptyArchiveSaysSoAndCloses()
+    {
+        GuiHarness h;
+        TfrmSlideshow_Automezzi s;
+        s.show();
+        s.TimerTimer();
+        QVERIFY(!s.isVisible());
+        QVERIFY(!s.Timer->isActive());
+        QCOMPARE(h.script.messages.last().kind, Kind::Information);
+        QCOMPARE(h.script.lastText(), QStringLiteral("L'archivio non contiene nessuna scheda."));
+        QVERIFY(s.lblPosizione->text().isEmpty());
+    }
+
+    void costsOpenOnlyForASavedVehicleWithMakeModelAndPlate()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        int opened = 0;
+        h.script.onModal = [&](QDialog *) { ++opened; };
+        click(child(card, "btnCosti"));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CostText::kNotSaved));
+        QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+        saveVehicle(card, "Fiat", "Panda", "AB123CD");
+        const struct {
+            const char *emptied;
+            const char *message;
+        } checks[] = {{"txtMarca", CostText::kNoMake}, {"txtModello", CostText::kNoModel}, {"txtTarga", CostText::kNoPlate}};
+        for (const auto &c : checks) {
+            const QString kept = field(card, c.emptied)->text();
+            field(card, c.emptied)->clear();
+            click(child(card, "btnCosti"));
+            QCOMPARE(h.script.lastText(), QString::fromUtf8(c.message));
+            QCOMPARE(QApplication::focusWidget(), field(card, c.emptied));
+            field(card, c.emptied)->setText(kept);
+        }
+        QCOMPARE(opened, 0);
+        click(child(card, "btnCosti"));
+        QCOMPARE(opened, 1);
+    }
+
+    void costsAreAddedTotalledModifiedAndPrinted()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(8, 15, 30)));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Panda", "AB123CD");
+        const QString costs = h.file(QStringLiteral("Costi_Veicolo_1.pro"));
+
+        // First opening: the empty archive is created, the total is 0,00.
+        QString titolo, totale;
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            GuiHarness::activate(c);
+            titolo = c->lblTitolo->text();
+            totale = c->lblTotale->text();
+            QCOMPARE(QApplication::focusWidget(), c->txtTrova);
+            QVERIFY(c->panContainer->isVisible() && !c->panCosti->isVisible());
+
+            // Required fields, in order.
+            click(child(c, "btnAggiungi"));
+            QVERIFY(c->panCosti->isVisible() && !c->panContainer->isVisible());
+            QCOMPARE(field(c, "txtImporto")->text(), QStringLiteral("0,00"));
+            click(child(c, "btnSalva"));
+            QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la data del costo sostenuto."));
+            QCOMPARE(QApplication::focusWidget(), field(c, "txtData"));
+            QTest::keyClicks(field(c, "txtData"), QStringLiteral("ieri"));
+            click(child(c, "btnSalva"));
+            QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la causale del costo."));
+
+            // impData writes today; the amount normalises on leaving.
+            click(child(c, "impData"));
+            QCOMPARE(field(c, "txtData")->text(), QStringLiteral("05/03/2024"));
+            QTest::keyClicks(field(c, "txtCausale"), QStringLiteral("Tagliando"));
+            QTest::keyClicks(field(c, "txtPagatore"), QStringLiteral("Rossi Trasporti S.r.l. di Mario"));   // 31 > 26
+            QTest::keyClicks(field(c, "txtBeneficiario"), QStringLiteral("Officina Bianchi"));
+            field(c, "txtImporto")->clear();
+            field(c, "txtImporto")->setFocus();
+            QTest::keyClicks(field(c, "txtImporto"), QStringLiteral("100,5x"));
+            QTest::keyClick(field(c, "txtImporto"), Qt::Key_Return);
+            QCOMPARE(field(c, "txtImporto")->text(), QStringLiteral("100,50"));
+            click(child(c, "btnSalva"));
+            QCOMPARE(h.script.lastText(), QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio."));
+            QCOMPARE(c->lblPosizione->text(), QStringLiteral("1"));
+            click(child(c, "btnSalva"));   // the same record again
+            QCOMPARE(h.script.lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
+
+            click(child(c, "btnAggiungi"));
+            QVERIFY(c->lblPosizione->text().isEmpty());
+            for (const auto &[f, v] : {std::pair{"txtData", "06/03/2024"}, {"txtCausale", "Gomme"}, {"txtPagatore", "Rossi"},
+                                       {"txtBeneficiario", "Gommista"}})
+                field(c, f)->setText(QString::fromUtf8(v));
+            field(c, "txtImporto")->setText(QStringLiteral("49,25"));
+            click(child(c, "btnSalva"));
+            QCOMPARE(c->lblPosizione->text(), QStringLiteral("2"));
+            QVERIFY(c->lstRecords->lines().isEmpty());   // rebuilt only at the next opening
+            click(child(c, "cmdClose"));
+        };
+        click(child(card, "btnCosti"));
+        QCOMPARE(titolo, QStringLiteral("Fiat Panda targata AB123CD"));
+        QCOMPARE(totale, QStringLiteral("\u20ac 0,00"));
+
+        // The bytes at their offsets.
+        const QByteArray file = h.readFile(QStringLiteral("Costi_Veicolo_1.pro"));
+        QCOMPARE(file.size(), 2 * 122);
+        QCOMPARE(file.mid(0, 11), QByteArray("\x0a" "05/03/2024"));
+        QCOMPARE(file.mid(11, 10), QByteArray("\x09" "Tagliando"));
+        QCOMPARE(file.mid(52, 26), QByteArray("\x19" "Rossi Trasporti S.r.l. di"));   // cut to 26, then trimmed
+        QCOMPARE(file.mid(106, 7), QByteArray("\x06" "100,50"));
+        QCOMPARE(file.mid(122 + 106, 6), QByteArray("\x05" "49,25"));
+
+        // Reopened: the lines in the order of the file, the exact total, Trova.
+        QStringList lines;
+        h.script.printFile = h.file(QStringLiteral("costi.pdf"));
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            GuiHarness::activate(c);
+            lines = c->lstRecords->lines();
+            totale = c->lblTotale->text();
+            QTest::keyClicks(c->txtTrova, QStringLiteral("gomm"));
+            QTest::keyClick(c->txtTrova, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(c->lstRecords->selectedRow(), 1);
+            click(child(c, "btnStampa"));
+        };
+        click(child(card, "btnCosti"));
+        QCOMPARE(totale, QStringLiteral("\u20ac 149,75"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Data: 05/03/2024   Da: Rossi Trasporti S.r.l. di    A: Officina Bianchi          "
+                                             "  Causale: Tagliando                                 Costo: \u20ac 100,50"));
+        QCOMPARE(h.script.documents.last(), QStringLiteral("Riepilogo dati"));
+        const QString pdf = pdfText(h.script.printFile);
+        QVERIFY2(pdf.contains(QStringLiteral("Riepilogo costi sostenuti per Fiat Panda targata AB123CD")), qPrintable(pdf));
+        QVERIFY(pdf.contains(QStringLiteral("--------------------------")));
+        QVERIFY(pdf.contains(QStringLiteral("TOTALE COSTI:      \u20ac 149,75")));
+        QVERIFY(pdf.contains(QStringLiteral("Stampa eseguita in data 05/03/2024 alle ore 08:15:30")));
+
+        // Two equal costs: Modifica on either edits the later record.
+        {
+            ArchiveFile f;
+            f.openOrCreate(costs, 122);
+            const QByteArray second = f.readAt(2);
+            f.append(second);
+            f.close();
+        }
+        QString editing;
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            click(child(c, "btnModifica"));
+            QCOMPARE(h.script.lastText(), QString::fromUtf8(CostText::kModifyNoSelection));
+            c->lstRecords->selectRow(1);
+            click(child(c, "btnModifica"));
+            editing = c->lblPosizione->text();
+            QCOMPARE(field(c, "txtImporto")->text(), QStringLiteral("49,25"));
+            QVERIFY(c->panCosti->isVisible());
+            click(child(c, "cmdClose"));
+        };
+        click(child(card, "btnCosti"));
+        QCOMPARE(editing, QStringLiteral("3"));
+    }
+
+    void unreadableCostAmountIsLeftOutAndTheTotalSaysSo()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Panda", "AB123CD");
+        {
+            ArchiveFile f;
+            f.openOrCreate(CostRecord::path(1), 122);
+            for (const char *amount : {"0,10", "1,2,3", "0,20", ""}) {
+                Record r(CostRecord::layout());
+                r.setText("txtData", QStringLiteral("01/01/2024"));
+                r.setText("txtImporto", QString::fromLatin1(amount));
+                f.append(r.bytes());
+            }
+            f.close();
+        }
+        QString totale, notice;
+        int lines = 0;
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            totale = c->lblTotale->text();
+            notice = c->lblEsclusi->isVisibleTo(c) ? c->lblEsclusi->text() : QString();
+            lines = int(c->lstRecords->lines().size());
+        };
+        click(child(card, "btnCosti"));
+        QCOMPARE(lines, 2);
+        QCOMPARE(totale, QStringLiteral("\u20ac 0,30 (esclusa 1 scheda non leggibile)"));
+        QCOMPARE(notice, QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."));
+    }
+
+    void attachmentsAreCopiedOpenedAndAppliedToTheCard()
+    {
+        GuiHarness h;
+        QTemporaryDir a, b;
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(a.filePath(QStringLiteral("libretto.pdf")), "primo");
+        write(b.filePath(QStringLiteral("libretto.pdf")), "secondo");
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Panda", "AB123CD");
+        const QString copy = h.file(QStringLiteral("Documenti_Allegati/libretto.pdf"));
+
+        h.script.onModal = [&](QDialog *d) {
+            auto *w = qobject_cast<TfrmAllegaCartella *>(d);
+            QCOMPARE(w->lblMemory->text(), QStringLiteral("autoparco"));
+            QCOMPARE(w->windowTitle(), QStringLiteral(" Allega file"));
+            QVERIFY(!child(w, "btnApri01")->isEnabled());
+            // Closing the file dialog without a choice changes nothing.
+            click(child(w, "btnSfoglia01"));
+            QVERIFY(field(w, "txtFile01")->text().isEmpty());
+            QCOMPARE(h.script.fileDialogs.last().caption, QStringLiteral("Selezionare il file da allegare:"));
+
+            h.script.fileNames = {a.filePath(QStringLiteral("libretto.pdf"))};
+            click(child(w, "btnSfoglia01"));
+            QCOMPARE(field(w, "txtFile01")->text(), QStringLiteral("libretto.pdf"));
+            QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("primo"));
+            QVERIFY(child(w, "btnApri01")->isEnabled());
+
+            // The same name again: No keeps the old copy, Yes replaces it.
+            h.script.fileNames = {b.filePath(QStringLiteral("libretto.pdf"))};
+            h.script.answers = {false};
+            click(child(w, "btnSfoglia02"));
+            QCOMPARE(h.script.lastText(), QString::fromUtf8(AttachText::kOverwrite));
+            QCOMPARE(field(w, "txtFile02")->text(), QStringLiteral("libretto.pdf"));
+            QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("primo"));
+            h.script.fileNames = {b.filePath(QStringLiteral("libretto.pdf"))};
+            h.script.answers = {true};
+            click(child(w, "btnSfoglia02"));
+            QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("secondo"));
+
+            click(child(w, "btnApri01"));
+            QCOMPARE(h.script.opened.last().toLocalFile(), copy);
+            click(child(w, "imgCancella02"));
+            QVERIFY(field(w, "txtFile02")->text().isEmpty());
+            QVERIFY(!child(w, "btnApri02")->isEnabled());
+            QTest::keyClicks(field(w, "txtDesc01"), QStringLiteral("Libretto di circolazione"));
+            click(child(w, "btnApplica"));
+            QVERIFY(!w->isVisible());
+        };
+        click(child(card, "cmdFile"));
+        QCOMPARE(child<QLabel>(card, "lblFile01")->text(), QStringLiteral("libretto.pdf"));
+        QCOMPARE(child<QLabel>(card, "lblDesc01")->text(), QStringLiteral("Libretto di circolazione"));
+        QVERIFY(child<QLabel>(card, "lblFile02")->text().isEmpty());
+        click(child(card, "cmdSalva"));
+        const QByteArray record = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(record.mid(1904, 13), QByteArray("\x0c" "libretto.pdf"));
+        QCOMPARE(record.mid(2657, 25), QByteArray("\x18" "Libretto di circolazione"));
+
+        // A token that names no card leaves the dialog open.
+        TfrmAllegaCartella stray;
+        stray.lblMemory->setText(QStringLiteral("Autoparco"));
+        stray.show();
+        click(child(&stray, "btnApplica"));
+        QVERIFY(stray.isVisible());
+    }
+
+    void storedAttachmentNamesNeverLeaveTheFolder()
+    {
+        GuiHarness h;
+        const struct {
+            const char *stored;
+            const char *opened;   // inside the attachments folder; nullptr: nothing opened
+        } cases[] = {
+            {"..\\..\\Windows\\win.ini", "win.ini"},
+            {"../../etc/passwd", "passwd"},
+            {"/etc/passwd", "passwd"},
+            {"C:\\Documenti\\libretto.pdf", "libretto.pdf"},
+            {"..", nullptr},
+            {"cartella/..", nullptr},
+        };
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        for (const auto &c : cases) {
+            child<QLabel>(card, "lblFile01")->setText(QString::fromUtf8(c.stored));
+            h.script.opened.clear();
+            h.script.onModal = [&](QDialog *d) { click(child(d, "btnApri01")); };
+            click(child(card, "cmdFile"));
+            if (!c.opened) {
+                QVERIFY2(h.script.opened.isEmpty(), c.stored);
+                continue;
+            }
+            QCOMPARE(h.script.opened.size(), 1);
+            QCOMPARE(h.script.opened.last().toLocalFile(), Attachments::folder() + QLatin1Char('/') + QLatin1String(c.opened));
+        }
+
+        // A link planted in the folder is neither opened nor written through.
+        QDir().mkpath(Attachments::folder());
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("segreto.txt"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("intatto");
+        }
+        QVERIFY(QFile::link(victim, Attachments::folder() + QStringLiteral("/segreto.txt")));
+        QVERIFY(Attachments::pathOf(u"segreto.txt").isEmpty());
+        QTemporaryDir source;
+        {
+            QFile f(source.filePath(QStringLiteral("segreto.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("sovrascritto");
+        }
+        QVERIFY_THROWS_EXCEPTION(FileError, Attachments::copyIn(source.filePath(QStringLiteral("segreto.txt"))));
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("intatto"));
+    }
+};
+
+QTEST_MAIN(FleetExtrasTest)
+#include "FleetExtrasTest.moc"
