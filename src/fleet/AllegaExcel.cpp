@@ -107,17 +107,12 @@ TfrmAllegaExcel::TfrmAllegaExcel(TfrmAutoparco *card, QWidget *parent)
     addLabel(panContainer,
              QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda in elenco da cercare e premere il pulsante Trova."),
              QRect(20, 480, w - 40, 20), 11);
-    txtTrova = new QLineEdit(panContainer);
-    txtTrova->setObjectName(QStringLiteral("txtTrova"));
-    txtTrova->setGeometry(20, 506, 260, 30);
-    addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
-    QPushButton *trova = addButton(panContainer, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(292, 504, 110, 34));
+    m_search = new ListSearch(panContainer, lstRecords, QPoint(20, 506));
+    txtTrova = m_search->field();
     QPushButton *aggiungi = addButton(panContainer, QStringLiteral("btnAggiungi"), QStringLiteral("Aggiungi costo"), QRect(20, 566, 150, 36));
     QPushButton *modifica = addButton(panContainer, QStringLiteral("btnModifica"), QStringLiteral("Modifica costo"), QRect(180, 566, 150, 36));
     QPushButton *stampa = addButton(panContainer, QStringLiteral("btnStampa"), QStringLiteral("Stampa riepilogo"), QRect(w - 300, 566, 160, 36));
     QPushButton *chiudi = addButton(panContainer, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, 566, 110, 36));
-    connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
-    connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
     connect(aggiungi, &QPushButton::clicked, this, &TfrmAllegaExcel::btnAggiungiClick);
     connect(modifica, &QPushButton::clicked, this, &TfrmAllegaExcel::btnModificaClick);
     connect(stampa, &QPushButton::clicked, this, &TfrmAllegaExcel::btnStampaClick);
@@ -167,8 +162,7 @@ void TfrmAllegaExcel::showEvent(QShowEvent *e)
     SmallWindow::showEvent(e);
     if (e->spontaneous())
         return;
-    m_previous.clear();
-    txtTrova->clear();
+    m_search->reset();
     lblTotale->setText(QStringLiteral("0,00"));
     lblTitolo->setText(vehicleName(m_card));
     lblFile->setText(CostRecord::path(FormRules::trimmed(m_card->lblPosizione->text()).toLongLong()));

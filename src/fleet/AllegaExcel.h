@@ -43,7 +43,7 @@ private:
     void showEditPanel();
 
     TfrmAutoparco *m_card;
-    QString m_previous;
+    class ListSearch *m_search;
 };
 
 namespace CostText {

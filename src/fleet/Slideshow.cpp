@@ -11,20 +11,15 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
 TfrmSlideshow_Automezzi::TfrmSlideshow_Automezzi(QWidget *parent)
-    : QDialog(parent)
+    : TfrmZoom(parent)
 {
     FormKit::applyFormats();
     setObjectName(QStringLiteral("TfrmSlideshow_Automezzi"));
     setWindowTitle(QStringLiteral(" Slide Show Parco Automezzi"));
-    setWindowState(Qt::WindowMaximized);
-    panContainer = new QFrame(this);
-    panContainer->setObjectName(QStringLiteral("panContainer"));
-    imgFoto = new PictureBox(QStringLiteral("imgFoto"), panContainer);
     imgBianco = new PictureBox(QStringLiteral("imgBianco"), panContainer);
     imgBianco->setImage(TfrmAutoparco::blankPicture());
     imgBianco->hide();
@@ -35,18 +30,12 @@ TfrmSlideshow_Automezzi::TfrmSlideshow_Automezzi(QWidget *parent)
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(6000);
     connect(Timer, &QTimer::timeout, this, &TfrmSlideshow_Automezzi::TimerTimer);
-    connect(imgFoto, &PictureBox::clicked, this, &QDialog::accept);
 }
 
 void TfrmSlideshow_Automezzi::showEvent(QShowEvent *e)
 {
-    const QSize screen = this->screen() ? this->screen()->size() : QSize(1280, 1024);
-    const QSize box(std::max(1, screen.width() - 60), std::max(1, screen.height() - 90));
-    panContainer->resize(box);
-    imgFoto->setGeometry(QRect(QPoint(0, 0), box));
+    TfrmZoom::showEvent(e);
     imgBianco->setGeometry(imgFoto->geometry());
-    resizeEvent(nullptr);
-    QDialog::showEvent(e);
     if (!e->spontaneous()) {
         imgFoto->setImage(imgBianco->image());
         Timer->start();
@@ -90,19 +79,4 @@ void TfrmSlideshow_Automezzi::TimerTimer()
         const QImage photo = QImageReader(SafeFile::isRegularOrMissing(path) ? path : QString()).read();
         imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
     }
-}
-
-void TfrmSlideshow_Automezzi::paintEvent(QPaintEvent *)
-{
-    paintGradient(this, QColor(0x1F, 0x3A, 0x5C));
-}
-
-void TfrmSlideshow_Automezzi::resizeEvent(QResizeEvent *)
-{
-    panContainer->move((width() - panContainer->width()) / 2, (height() - panContainer->height()) / 2);
-}
-
-void TfrmSlideshow_Automezzi::mouseReleaseEvent(QMouseEvent *)
-{
-    accept();
 }

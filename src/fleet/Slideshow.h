@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "kit/Zoom.h"
 
-class PictureBox;
-class QFrame;
 class QLabel;
 class QTimer;
 
-// The photos of every vehicle, full screen, one every six seconds.
-class TfrmSlideshow_Automezzi : public QDialog
+// The photos of every vehicle, one every six seconds, in a picture window
+// that a click closes.
+class TfrmSlideshow_Automezzi : public TfrmZoom
 {
     Q_OBJECT
 public:
     explicit TfrmSlideshow_Automezzi(QWidget *parent = nullptr);
-    QFrame *panContainer;
-    PictureBox *imgFoto;
     PictureBox *imgBianco;
     QLabel *lblPosizione;     // its own position, not the card's
     QTimer *Timer;
@@ -24,7 +21,4 @@ public:
 
 protected:
     void showEvent(QShowEvent *) override;
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
 };

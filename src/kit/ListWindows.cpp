@@ -75,6 +75,24 @@ void LinesList::selectRow(int row)
     scrollTo(i);
 }
 
+ListSearch::ListSearch(QWidget *parent, LinesList *list, QPoint at)
+    : QObject(parent)
+{
+    m_field = new QLineEdit(parent);
+    m_field->setObjectName(QStringLiteral("txtTrova"));
+    m_field->setGeometry(at.x(), at.y(), 260, 30);
+    addHighlightFrame(m_field, QStringLiteral("effTrova"));
+    QPushButton *trova = addButton(parent, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(at.x() + 272, at.y() - 2, 110, 34));
+    connect(m_field, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
+    connect(trova, &QPushButton::clicked, this, [this, parent, list] { ListOps::find(parent, list, m_field->text(), m_previous); });
+}
+
+void ListSearch::reset()
+{
+    m_previous.clear();
+    m_field->clear();
+}
+
 namespace ListOps {
 
 Filled fill(const ListSource &source, const std::function<bool(const char *)> &filter)
@@ -193,13 +211,8 @@ SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
     lblEsclusi = ListOps::addExcludedNotice(this, QRect(20, bottom - 30, w - 40, 22));
 
     if (setup.hasSearch) {
-        txtTrova = new QLineEdit(this);
-        txtTrova->setObjectName(QStringLiteral("txtTrova"));
-        txtTrova->setGeometry(20, bottom + 6, 260, 30);
-        addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
-        QPushButton *trova = addButton(this, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(292, bottom + 4, 110, 34));
-        connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
-        connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
+        m_search = new ListSearch(this, lstRecords, QPoint(20, bottom + 6));
+        txtTrova = m_search->field();
     }
     QPushButton *stampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), QRect(w - 252, bottom + 4, 110, 34));
     QPushButton *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, bottom + 4, 110, 34));
@@ -223,9 +236,8 @@ void SummaryList::showEvent(QShowEvent *e)
     SmallWindow::showEvent(e);
     if (e->spontaneous())
         return;
-    m_previous.clear();
-    if (txtTrova)
-        txtTrova->clear();
+    if (m_search)
+        m_search->reset();
     ListOps::Filled filled = ListOps::fill(m_setup.source, m_setup.filter);
     lstRecords->linesModel()->setLines(std::move(filled.lines));
     ListOps::showExcluded(lblEsclusi, filled.excluded);

@@ -41,6 +41,24 @@ private:
     LinesModel *m_model;
 };
 
+// "Trova" under a list: the search field with its frame and the button
+// beside it; Enter in the field gives the button the focus, the button
+// selects the next line holding the text.
+class ListSearch : public QObject
+{
+    Q_OBJECT
+public:
+    // The field at `at` (260 wide), the button 12 to its right.
+    ListSearch(QWidget *parent, LinesList *list, QPoint at);
+    QLineEdit *field() const { return m_field; }
+    // Forgets the remembered text and empties the field.
+    void reset();
+
+private:
+    QLineEdit *m_field;
+    QString m_previous;
+};
+
 // Where a list's lines come from.
 struct ListSource {
     std::function<QString()> path;
@@ -103,5 +121,5 @@ protected:
 
 private:
     SummarySetup m_setup;
-    QString m_previous;
+    ListSearch *m_search = nullptr;
 };

@@ -70,15 +70,10 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
     lstRecords = new LinesList(QStringLiteral("lstRecords"), panContainer);
     lstRecords->setGeometry(16, 64, w - 32, h - 154);
     lblEsclusi = ListOps::addExcludedNotice(panContainer, QRect(20, h - 86, w - 40, 22));
-    txtTrova = new QLineEdit(panContainer);
-    txtTrova->setObjectName(QStringLiteral("txtTrova"));
-    txtTrova->setGeometry(20, h - 52, 260, 30);
-    addHighlightFrame(txtTrova, QStringLiteral("effTrova"));
-    auto *trova = addButton(panContainer, "btnTrova", QStringLiteral("Trova"), QRect(292, h - 54, 110, 34));
+    m_search = new ListSearch(panContainer, lstRecords, QPoint(20, h - 52));
+    txtTrova = m_search->field();
     auto *stampa = addButton(panContainer, "btnStampa", QStringLiteral("Stampa"), QRect(w - 252, h - 54, 110, 34));
     auto *chiudi = addButton(panContainer, "btnChiudi", QStringLiteral("Chiudi"), QRect(w - 130, h - 54, 110, 34));
-    connect(txtTrova, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });
-    connect(trova, &QPushButton::clicked, this, [this] { ListOps::find(this, lstRecords, txtTrova->text(), m_previous); });
     connect(stampa, &QPushButton::clicked, this,
             [this] { ListOps::print(this, m_setup.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
@@ -90,8 +85,7 @@ void SearchDialog::showEvent(QShowEvent *e)
     SmallWindow::showEvent(e);
     if (e->spontaneous())
         return;
-    m_previous.clear();
-    txtTrova->clear();
+    m_search->reset();
     if (!m_setup.criteria.isEmpty())
         panAvvio->findChild<QLineEdit *>(QLatin1String(m_setup.criteria.first().control))->setFocus();
 }

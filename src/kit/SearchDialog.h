@@ -57,5 +57,5 @@ private:
     void handOff();
 
     SearchSetup m_setup;
-    QString m_previous;
+    ListSearch *m_search;
 };

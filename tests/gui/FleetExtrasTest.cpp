@@ -54,15 +54,6 @@ QImage filled(QSize size, QColor colour)
     return img;
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 // Photos, slideshow, costs and attachments of the vehicle card, through

@@ -37,6 +37,9 @@ private:
 
 #include "kit/Forms.h"
 
+// The text of a printed PDF, laid out as on the page.
+QString pdfText(const QString &path);
+
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);
 

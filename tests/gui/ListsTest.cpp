@@ -41,15 +41,6 @@ void addVehicles(const QString &path, std::initializer_list<Fields> vehicles)
     f.close();
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Comma-separated rows with double-quoted fields, as the spreadsheet
 // program writes them.
 QList<QStringList> parseCsv(const QString &csv)
