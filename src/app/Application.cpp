@@ -4,8 +4,10 @@
 #include "kit/FormKit.h"
 #include "kit/Forms.h"
 #include "app/Password.h"
+#include "drivers/Anagrafica.h"
 #include "fleet/Autoparco.h"
 #include "fleet/MenuScadenze.h"
+#include "fleet/VehicleDialogs.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -34,9 +36,13 @@ void createForms()
     Forms::add(new TfrmCambiaPassword);
     auto *hub = new TfrmAvvio;
     Forms::add(hub);
+    Forms::add(new TfrmAnagrafica);
     Forms::add(new TfrmAutoparco);
     Forms::add(new TfrmMenuScadenze);
     hub->refreshTiles();
+
+    // Pickers that modules open in each other.
+    Forms::addDialog(QStringLiteral("TfrmTrovaAutomezzi"), [](QWidget *p) { return new TfrmTrovaAutomezzi(p); });
 }
 
 void showLogin()

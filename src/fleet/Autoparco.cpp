@@ -247,27 +247,21 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     installHints(this, panInfo, kHints, {this, pan});
     finishSetup();
 
-    const auto modal = [this](auto make) {
-        return [this, make] {
-            auto dialog = make(this);
-            Platform::runModal(dialog.get());
-        };
-    };
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdTrova")), &QAbstractButton::clicked, this, [this] {
         TfrmTrovaAutomezzi dialog(this);
         dialog.lblMemory->setText(QStringLiteral("autoparco"));
         Platform::runModal(&dialog);
     });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdEsporta")), &QAbstractButton::clicked, this,
-            modal([](QWidget *p) { return std::make_unique<TfrmExpAutoparco>(p); }));
+            [this] { Platform::runFresh<TfrmExpAutoparco>(this); });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdStampa")), &QAbstractButton::clicked, this,
-            modal([](QWidget *p) { return std::make_unique<TfrmStampaAutomezzo>(p); }));
+            [this] { Platform::runFresh<TfrmStampaAutomezzo>(this); });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdAnteprima")), &QAbstractButton::clicked, this,
-            modal([](QWidget *p) { return std::make_unique<TfrmAnteprimaAutomezzo>(p); }));
+            [this] { Platform::runFresh<TfrmAnteprimaAutomezzo>(this); });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdGuida")), &QAbstractButton::clicked, this,
             [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdSlideshow")), &QAbstractButton::clicked, this,
-            modal([](QWidget *p) { return std::make_unique<TfrmSlideshow_Automezzi>(p); }));
+            [this] { Platform::runFresh<TfrmSlideshow_Automezzi>(this); });
     connect(findChild<QAbstractButton *>(QStringLiteral("cmdFile")), &QAbstractButton::clicked, this,
             [this] { TfrmAllegaCartella::open(this, QStringLiteral("autoparco")); });
     const std::pair<const char *, void (TfrmAutoparco::*)()> photoActions[] = {

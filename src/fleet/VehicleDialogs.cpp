@@ -14,36 +14,9 @@ ListSource vehicles()
     return {&VehicleRecord::path, VehicleRecord::layout().size(), &VehicleLists::searchLine()};
 }
 
-// Copies record fields into controls of another module's card: each target
-// gets its fields joined by one space.
-struct Copy {
-    const char *target;
-    std::initializer_list<const char *> fields;
-};
-
-std::function<void(const QByteArray &, qint64)> copyInto(const char *formName, std::initializer_list<Copy> copies)
+std::function<void(const QByteArray &, qint64)> copyVehicle(const char *formName, std::initializer_list<CopyField> copies)
 {
-    QVector<QPair<QString, QStringList>> plan;
-    for (const Copy &c : copies) {
-        QStringList fields;
-        for (const char *f : c.fields)
-            fields << QLatin1String(f);
-        plan.append({QLatin1String(c.target), fields});
-    }
-    const QString form = QLatin1String(formName);
-    return [plan, form](const QByteArray &bytes, qint64) {
-        QWidget *target = Forms::find(form);
-        if (!target)
-            return;
-        const Record record(VehicleRecord::layout(), bytes);
-        for (const auto &[control, fields] : plan) {
-            QStringList parts;
-            for (const QString &f : fields)
-                parts << record.text(record.layout().indexOf(f));
-            if (auto *edit = target->findChild<QLineEdit *>(control))
-                edit->setText(parts.join(QLatin1Char(' ')));
-        }
-    };
+    return copyInto(VehicleRecord::layout(), formName, copies);
 }
 
 const QVector<Criterion> kCriteria = {
@@ -62,7 +35,7 @@ const QVector<Criterion> kCriteria = {
 SearchSetup searchSetup()
 {
     const auto sixFields = [](const char *form) {
-        return copyInto(form, {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+        return copyVehicle(form, {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
                                {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}}, {"txtTarga", {"txtTarga"}}});
     };
     return {QStringLiteral("TfrmTrovaAutomezzi"),
@@ -72,19 +45,15 @@ SearchSetup searchSetup()
             vehicles(),
             kCriteria,
             {
-                {"autoparco",
-                 [](const QByteArray &bytes, qint64 position) {
-                     if (auto *card = Forms::get<CardForm>(QStringLiteral("TfrmAutoparco")))
-                         card->showStored(bytes, position);
-                 }},
-                {"servizi", copyInto("TfrmServizi", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}})},
-                {"riepcosti", copyInto("TfrmMenuRiepCosti", {{"txtCliente", {"txtTarga"}}})},
+                {"autoparco", showOnCard("TfrmAutoparco")},
+                {"servizi", copyVehicle("TfrmServizi", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}})},
+                {"riepcosti", copyVehicle("TfrmMenuRiepCosti", {{"txtCliente", {"txtTarga"}}})},
                 {"anagrafica",
-                 copyInto("TfrmAnagrafica", {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+                 copyVehicle("TfrmAnagrafica", {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
                                              {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}},
                                              {"txtTarga", {"txtTarga"}}, {"txtConducente", {"txtAutista"}},
                                              {"txtRecapito", {"txtTelAutista"}}})},
-                {"registro", copyInto("TfrmRegistro", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}},
+                {"registro", copyVehicle("TfrmRegistro", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}},
                                                        {"txtConduttore", {"txtAutista"}}})},
                 {"scadenzario", sixFields("TfrmScadenzario")},
                 {"chilometrico", sixFields("TfrmChilometrico")},
@@ -100,7 +69,7 @@ ExportSetup exportSetup()
     setup.helpTitle = QStringLiteral("Esportazione archivio veicoli in Excel");
     setup.helpTopic = QStringLiteral("esporta_autoparco");
     for (const VehicleLists::ExportColumn &c : VehicleLists::exportColumns())
-        setup.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, QLatin1String(c.field)});
+        setup.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, {QLatin1String(c.field)}});
     setup.sheetColumns = VehicleLists::sheetColumns();
     setup.archivePath = &VehicleRecord::path;
     setup.recordSize = VehicleRecord::layout().size();

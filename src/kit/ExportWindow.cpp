@@ -15,8 +15,12 @@ ArchiveGridSource::ArchiveGridSource(const QString &path, int recordSize, const 
                                      const QVector<GridColumn> &columns)
     : m_path(path), m_recordSize(recordSize), m_layout(&layout)
 {
-    for (const GridColumn &c : columns)
-        m_fields.append(layout.indexOf(c.field));
+    for (const GridColumn &c : columns) {
+        QVector<int> fields;
+        for (const QString &f : c.fields)
+            fields.append(layout.indexOf(f));
+        m_fields.append(fields);
+    }
     ArchiveFile file;
     file.openOrCreate(path, recordSize);
     const qint64 count = file.recordCount();
@@ -37,8 +41,12 @@ QVector<QStringList> ArchiveGridSource::rows(int first, int count) const
         record.setBytes(r == first ? file.readAt(r + 1) : file.readNext());
         QStringList row;
         row.reserve(m_fields.size());
-        for (int f : m_fields)
-            row.append(f >= 0 ? record.text(f) : QString());
+        for (const QVector<int> &fields : m_fields) {
+            QStringList parts;
+            for (int f : fields)
+                parts << (f >= 0 ? record.text(f) : QString());
+            row.append(parts.join(QLatin1Char(' ')));
+        }
         out.append(row);
     }
     file.close();
@@ -137,7 +145,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
-    : SmallWindow(setup.objectName, QStringLiteral(" Esportazione archivio in Microsoft Excel"), QSize(1000, 640), parent),
+    : SmallWindow(setup.objectName, setup.caption, QSize(1000, 640), parent),
       m_setup(setup)
 {
     auto *logo = new QLabel(this);

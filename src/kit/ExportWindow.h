@@ -14,13 +14,13 @@ class QTableView;
 class RecordLayout;
 
 // A grid column: its name, title, width, whether typing is refused, and
-// where its text comes from (a record field; empty for the row number).
+// where its text comes from (record fields, joined by one blank).
 struct GridColumn {
     QString name;
     QString title;
     int width;
     bool readOnly;
-    QString field;
+    QStringList fields;
 };
 
 // Where the rows of an export grid come from, read a block at a time so
@@ -48,7 +48,7 @@ private:
     QString m_path;
     int m_recordSize;
     const RecordLayout *m_layout;
-    QVector<int> m_fields;
+    QVector<QVector<int>> m_fields;
     int m_rows = 0;
 };
 
@@ -87,6 +87,7 @@ private:
 
 struct ExportSetup {
     QString objectName;
+    QString caption = QStringLiteral(" Esportazione archivio in Microsoft Excel");
     QString fileName;
     QString sheetName;
     QString helpTitle;

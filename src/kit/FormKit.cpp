@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -302,14 +303,44 @@ public:
         }
     }
 
-    QLineEdit *find(const char *name) const
+    QWidget *find(const char *name) const
     {
-        return m_form->findChild<QLineEdit *>(QLatin1String(name));
+        return m_form->findChild<QWidget *>(QLatin1String(name));
+    }
+
+    // An editable drop-down in a field table: capacity, frame, Enter order
+    // and the upper-case or trim rule on its text.
+    void addCombo(QComboBox *combo, const FieldRow &row)
+    {
+        m_combos.insert(combo, row);
+        combo->installEventFilter(this);
+        if (QLineEdit *edit = combo->lineEdit()) {
+            edit->setMaxLength(row.capacity);
+            if (row.rules & (FieldRow::Upper | FieldRow::Trim)) {
+                const bool upper = row.rules & FieldRow::Upper;
+                QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, upper](const QString &text) {
+                    const QString fixed = upper ? FormRules::upperTrimmed(text) : FormRules::trimmed(text);
+                    if (fixed != text)
+                        edit->setText(fixed);
+                });
+            }
+        }
+        addHighlightFrame(combo, QStringLiteral("eff") + combo->objectName().mid(3));
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const auto combo = m_combos.constFind(watched);
+        if (combo != m_combos.constEnd()) {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            focusNext(*combo);
+            return true;
+        }
         auto *field = static_cast<QLineEdit *>(watched);
         const auto it = m_rows.constFind(field);
         if (it == m_rows.constEnd())
@@ -359,7 +390,7 @@ private:
             return FormRules::isPlateRefused(c);
         if (rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2))
             return !FormRules::isAmountChar(c);
-        if (rules & (FieldRow::Digits | FieldRow::Km))
+        if (rules & (FieldRow::Digits | FieldRow::Km | FieldRow::DigitsOnly))
             return !FormRules::isDigitChar(c);
         return false;
     }
@@ -422,6 +453,9 @@ private:
 
     static void normaliseOnExit(QLineEdit *field, unsigned rules)
     {
+        const QString text = field->text();
+        if ((rules & FieldRow::DigitsOnly) && !std::all_of(text.begin(), text.end(), FormRules::isDigitChar))
+            field->clear();
         if (rules & FieldRow::Km)
             field->setText(FormRules::normaliseKm(field->text()));
         else if (rules & FieldRow::Amount4)
@@ -432,7 +466,7 @@ private:
 
     void focusNext(const FieldRow &row)
     {
-        if (QLineEdit *next = find(row.next))
+        if (QWidget *next = find(row.next))
             next->setFocus(Qt::OtherFocusReason);
     }
 
@@ -440,6 +474,7 @@ private:
     FieldStyle m_style;
     std::function<void(QWidget *, const QString &)> m_openPicker;
     QHash<QLineEdit *, FieldRow> m_rows;
+    QHash<QObject *, FieldRow> m_combos;
 };
 
 class FrameFollower : public QObject
@@ -536,16 +571,19 @@ void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle sty
                    std::function<void(QWidget *, const QString &)> openPicker)
 {
     auto *controller = new FieldController(form, style, std::move(openPicker));
-    QLineEdit *previous = nullptr;
+    QWidget *previous = nullptr;
     for (const FieldRow &row : table) {
-        QLineEdit *field = controller->find(row.control);
-        Q_ASSERT_X(field, "installFields", row.control);
-        if (!field)
+        QWidget *control = controller->find(row.control);
+        Q_ASSERT_X(control, "installFields", row.control);
+        if (auto *field = qobject_cast<QLineEdit *>(control))
+            controller->add(field, row);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            controller->addCombo(combo, row);
+        else
             continue;
-        controller->add(field, row);
         if (previous)
-            QWidget::setTabOrder(previous, field);
-        previous = field;
+            QWidget::setTabOrder(previous, control);
+        previous = control;
     }
 }
 

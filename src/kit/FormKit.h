@@ -133,6 +133,7 @@ struct FieldRow {
         Km = 128,       // digits only; whole kilometres on leaving
         Amount4 = 256,  // amount keys; four decimals on leaving
         Amount2 = 512,  // amount keys; two decimals on leaving
+        DigitsOnly = 1024, // digits keys; emptied on leaving unless all digits
     };
     const char *control;
     int capacity;

@@ -1,15 +1,26 @@
 #include "kit/Forms.h"
 
+#include "kit/Platform.h"
+
+#include <QDialog>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 QHash<QString, QPointer<QWidget>> &registry()
 {
     static QHash<QString, QPointer<QWidget>> forms;
     return forms;
+}
+QHash<QString, std::function<QDialog *(QWidget *)>> &dialogs()
+{
+    static QHash<QString, std::function<QDialog *(QWidget *)>> makers;
+    return makers;
 }
 }
 
@@ -37,6 +48,23 @@ void showInstead(QWidget *toShow, QWidget *toHide)
     }
     if (toHide)
         toHide->hide();
+}
+
+void addDialog(const QString &name, std::function<QDialog *(QWidget *parent)> make)
+{
+    dialogs().insert(name, std::move(make));
+}
+
+bool runDialog(const QString &name, QWidget *parent, const QString &token)
+{
+    const auto make = dialogs().value(name);
+    if (!make)
+        return false;
+    std::unique_ptr<QDialog> dialog(make(parent));
+    if (auto *memory = dialog->findChild<QLabel *>(QStringLiteral("lblMemory")))
+        memory->setText(token);
+    Platform::runModal(dialog.get());
+    return true;
 }
 
 void destroyAll()

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // The single instances of the program's windows, by their class name.
@@ -13,4 +16,11 @@ T *get(const QString &name) { return qobject_cast<T *>(find(name)); }
 // Hub tile and module close: show one form, hide another.
 void showInstead(QWidget *toShow, QWidget *toHide);
 void destroyAll();
+
+// Dialogs created fresh for each use, by class name, so that a module can
+// open another module's dialog (a picker) without including its headers.
+void addDialog(const QString &name, std::function<QDialog *(QWidget *parent)> make);
+// Creates the dialog, sets its lblMemory to `token`, shows it modally and
+// destroys it. False when no module provides a dialog of that name.
+bool runDialog(const QString &name, QWidget *parent, const QString &token = QString());
 }

@@ -24,6 +24,13 @@ inline void plain(QWidget *parent, const QString &text) { notice(parent, Message
 bool question(QWidget *parent, const QString &text);
 // Shows a dialog modally and returns its result.
 int runModal(QDialog *dialog);
+// A fresh dialog of type T for one use: created, shown modally, destroyed.
+template <typename T>
+int runFresh(QWidget *parent)
+{
+    T dialog(parent);
+    return runModal(&dialog);
+}
 QString openFileName(QWidget *parent, const QString &caption, const QString &filter);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 // Hands a target to the desktop: file, mailto: or web address.

@@ -4,6 +4,8 @@
 #include "core/FormRules.h"
 #include "kit/Platform.h"
 #include "core/ArchiveFile.h"
+#include "kit/CardForm.h"
+#include "kit/Forms.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -65,7 +67,7 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
     panContainer->setGeometry(0, 0, w, h);
     panContainer->hide();
     addLabel(panContainer, QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda"), QRect(20, 14, w - 40, 22), 13, true);
-    lblTrovate = addLabel(panContainer, QStringLiteral("Il presente riepilogo contiene 0 schede"), QRect(20, 38, w - 40, 20));
+    lblTrovate = addLabel(panContainer, setup.countPrefix + QStringLiteral("0 schede"), QRect(20, 38, w - 40, 20));
     lblTrovate->setObjectName(QStringLiteral("lblTrovate"));
     lstRecords = new LinesList(QStringLiteral("lstRecords"), panContainer);
     lstRecords->setGeometry(16, 64, w - 32, h - 154);
@@ -126,7 +128,7 @@ void SearchDialog::btnCercaClick()
     sortLines(lines);
     const qsizetype found = lines.size();
     lstRecords->linesModel()->setLines(std::move(lines));
-    lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(found) + QStringLiteral(" schede"));
+    lblTrovate->setText(m_setup.countPrefix + QString::number(found) + QStringLiteral(" schede"));
     ListOps::showExcluded(lblEsclusi, excluded);
     lblAttendere->hide();
     panContainer->show();
@@ -148,4 +150,40 @@ void SearchDialog::handOff()
         }
     }
     close();
+}
+
+std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &layout, const char *formName,
+                                                         std::initializer_list<CopyField> copies)
+{
+    QVector<QPair<QString, QVector<int>>> plan;
+    for (const CopyField &c : copies) {
+        QVector<int> fields;
+        for (const char *f : c.fields)
+            fields << layout.indexOf(QLatin1String(f));
+        plan.append({QLatin1String(c.target), fields});
+    }
+    const QString form = QLatin1String(formName);
+    const RecordLayout *l = &layout;
+    return [plan, form, l](const QByteArray &bytes, qint64) {
+        QWidget *target = Forms::find(form);
+        if (!target)
+            return;
+        const Record record(*l, bytes);
+        for (const auto &[control, fields] : plan) {
+            QStringList parts;
+            for (int f : fields)
+                parts << record.text(f);
+            if (auto *edit = target->findChild<QLineEdit *>(control))
+                edit->setText(parts.join(QLatin1Char(' ')));
+        }
+    };
+}
+
+std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName)
+{
+    const QString form = QLatin1String(formName);
+    return [form](const QByteArray &bytes, qint64 position) {
+        if (auto *card = Forms::get<CardForm>(form))
+            card->showStored(bytes, position);
+    };
 }

@@ -20,6 +20,17 @@ struct HandOff {
     std::function<void(const QByteArray &record, qint64 position)> apply;
 };
 
+// A hand-off that copies record fields into controls of another module's
+// card, found by name: each target gets its fields joined by one space.
+struct CopyField {
+    const char *target;
+    std::initializer_list<const char *> fields;
+};
+std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &layout, const char *formName,
+                                                         std::initializer_list<CopyField> copies);
+// A hand-off that shows the record on a card, as its own paging would.
+std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName);
+
 struct SearchSetup {
     QString objectName;
     QString caption;
@@ -28,6 +39,7 @@ struct SearchSetup {
     ListSource source;
     QVector<Criterion> criteria;
     QVector<HandOff> handOffs;
+    QString countPrefix = QStringLiteral("Il presente riepilogo contiene ");
 };
 
 // Search dialog: criteria panel, then the panel of results.

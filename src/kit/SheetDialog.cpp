@@ -4,6 +4,7 @@
 #include "core/FormRules.h"
 #include "kit/Platform.h"
 #include "kit/CardForm.h"
+#include "kit/ListWindows.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,10 +71,19 @@ Report::Sheet SheetDialog::buildSheet() const
         const QString name = QLatin1String(f.control);
         sheet.addMemo(name + QStringLiteral("Caption"), {QRectF(f.left, f.top, f.width, 4.8), QString::fromUtf8(f.caption), caption,
                                                          Qt::white, kRoyalBlue, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
-        const QWidget *source = m_card ? m_card->findChild<QWidget *>(name) : nullptr;
-        sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), source ? FormRules::trimmed(controlText(source)) : QString(), value,
+        const auto text = [this](const char *control) {
+            const QWidget *source = m_card ? m_card->findChild<QWidget *>(QLatin1String(control)) : nullptr;
+            return source ? FormRules::trimmed(controlText(source)) : QString();
+        };
+        QString shown = text(f.control);
+        if (f.control2)
+            shown += QString::fromUtf8(f.joiner) + text(f.control2);
+        sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), shown, value,
                              Qt::black, Qt::transparent, true, Qt::AlignLeft | Qt::AlignVCenter, 1});
     }
+    if (m_setup.footerTopMm > 0)
+        sheet.addMemo(QStringLiteral("txtCalce"), {QRectF(1, m_setup.footerTopMm, 188, 6), ListOps::footerWithTime(), value, Qt::black,
+                                                   Qt::transparent, false, Qt::AlignCenter});
     return sheet;
 }
 

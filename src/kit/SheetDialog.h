@@ -13,6 +13,9 @@ struct SheetField {
     const char *caption;
     const char *control;
     double left, top, width;
+    // Optionally a second control, after a fixed joining text.
+    const char *joiner = nullptr;
+    const char *control2 = nullptr;
 };
 
 struct SheetSetup {
@@ -24,6 +27,7 @@ struct SheetSetup {
     QRectF photoMm;                  // empty: the sheet has no photo
     QString photoControl;            // PictureBox of the card holding the photo
     QString failureText;
+    double footerTopMm = 0;          // 0: none; else "Stampa eseguita in data ... alle ore ..." there
 };
 
 // Print or preview dialog of a card's sheet.

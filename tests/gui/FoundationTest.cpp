@@ -117,7 +117,7 @@ private slots:
         QVERIFY(hub->isVisible());
         QWidget *card = h.form("TfrmAutoparco");
         // Tiles of modules not in the program yet are disabled.
-        QVERIFY(!child(hub, "btnConduttori")->isEnabled());
+        QVERIFY(child(hub, "btnConduttori")->isEnabled());
         QVERIFY(!child(hub, "imgViaggi")->isEnabled());
         for (const char *opener : {"imgFlotta", "btnFlotta"}) {
             click(child(hub, opener));
@@ -127,7 +127,7 @@ private slots:
             QVERIFY(!card->isVisible());
             QVERIFY(hub->isVisible());
         }
-        click(child(hub, "btnConduttori"));
+        click(child(hub, "btnViaggi"));
         QVERIFY(hub->isVisible());
 
         // The help opens a fresh window each time with the hub's topic.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/ListRules.h"
+
+#include <QStringList>
+
+#include <array>
+
+// The driver archive "Conducenti.pro": 34 counted strings, 3206 bytes.
+// Field names are the names of the card controls they come from.
+namespace DriverRecord {
+const RecordLayout &layout();
+QString fileName();   // "Conducenti.pro"
+QString path();       // in the archive folder
+
+// The 110 province codes offered by the card, in order.
+const QStringList &provinces();
+
+// Lines of the lists: on holiday and in service share one layout; the
+// trips list and the search results another.
+const LineLayout &availabilityLine();
+const LineLayout &tripsLine();
+const LineLayout &searchLine();
+
+// The flag filters: the trimmed flag equals "Sì" (or "No").
+enum class Flag { OnHoliday, Trips };
+bool flagIs(const char *record, Flag flag, bool yes);
+
+// Export columns: grid title, file title, file width and the record fields
+// joined by one blank.
+struct ExportColumn {
+    const char *title;
+    const char *fileTitle;
+    int fileWidth;
+    std::array<const char *, 3> fields;   // unused ones are null
+};
+const QVector<ExportColumn> &exportColumns();
+}
