@@ -430,9 +430,10 @@ private:
             field->setText(FormRules::normaliseAmount(field->text(), 2));
     }
 
+    // The next control may be a button: Enter then gives it the focus.
     void focusNext(const FieldRow &row)
     {
-        if (QLineEdit *next = find(row.next))
+        if (auto *next = m_form->findChild<QWidget *>(QLatin1String(row.next)))
             next->setFocus(Qt::OtherFocusReason);
     }
 
