@@ -119,7 +119,7 @@ private:
     void setColour(const QColor &c);
 };
 
-// Field table of a form: capacity, next field on Enter, rule, picker token.
+// Field table of a form: capacity, next control on Enter, rule, picker token.
 struct FieldRow {
     enum Rule : unsigned {
         Plain = 0,
