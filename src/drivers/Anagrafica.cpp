@@ -100,14 +100,6 @@ struct Button {
     const char *svg;
 };
 
-const Button kToolbar[] = {
-    {"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
-    {"cmdUltimo", "Ultima", "ultimo"},      {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
-    {"cmdTrova", "Trova", "trova"},         {"cmdStampa", "Stampa", "stampa"},       {"cmdEsporta", "Esporta", "esporta"},
-    {"cmdFile", "Allega", "allega"},        {"cmdImporta", "Importa", "tile_flotta"}, {"cmdServizio", "Servizio", "tile_conduttori"},
-    {"cmdFerie", "Ferie", "calendario"},    {"cmdTrasferte", "Trasferte", "tile_viaggi"}, {"cmdGuida", "Guida", "guida"},
-    {"cmdEsci", "Esci", "esci"},
-};
 
 // The small check buttons beside their fields.
 const Button kChecks[] = {
@@ -163,29 +155,13 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
                parent)
 {
     QFrame *pan = panel();
-    int x = 8;
-    for (const Button &b : kToolbar) {
-        auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
-        btn->setGeometry(x, 6, 55, 62);
-        btn->setFont(FormKit::verdana(10));
-        x += 55;
-        if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
-            auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
-            caption->setGeometry(x + 4, 14, 72, 18);
-            caption->setAlignment(Qt::AlignCenter);
-            lblPosizione->setParent(pan);
-            lblPosizione->setGeometry(x + 4, 34, 72, 26);
-            lblPosizione->setAlignment(Qt::AlignCenter);
-            lblPosizione->setFont(FormKit::verdana(15, true));
-            lblPosizione->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #87CEEB; border-radius: 3px; color: #1F5F8B; }"));
-            lblPosizione->show();
-            x += 80;
-        }
-    }
-    auto *line = new QFrame(pan);
-    line->setObjectName(QStringLiteral("shpLinea"));
-    line->setGeometry(14, 72, 968, 1);
-    line->setStyleSheet(QStringLiteral("background: #9DB9D3;"));
+    addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
+                {"cmdUltimo", "Ultima", "ultimo"},      {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
+                {"cmdTrova", "Trova", "trova"},         {"cmdStampa", "Stampa", "stampa"},       {"cmdEsporta", "Esporta", "esporta"},
+                {"cmdFile", "Allega", "allega"},        {"cmdImporta", "Importa", "tile_flotta"}, {"cmdServizio", "Servizio", "tile_conduttori"},
+                {"cmdFerie", "Ferie", "calendario"},    {"cmdTrasferte", "Trasferte", "tile_viaggi"}, {"cmdGuida", "Guida", "guida"},
+                {"cmdEsci", "Esci", "esci"}},
+               8, 55, 62);
     sectionTitle(pan, QStringLiteral("Dati anagrafici"), kC1);
     sectionTitle(pan, QStringLiteral("Identificativi e pagamenti"), kC2);
     sectionTitle(pan, QStringLiteral("Veicolo assegnato"), kC3);
@@ -221,11 +197,6 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     chkTrasferte->setGeometry(kC2 + 150, kTop + 6 * kRow + 18, 150, 26);
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
-    for (const char *name : {"lblFile01", "lblFile02", "lblFile03", "lblDesc01", "lblDesc02", "lblDesc03"}) {
-        auto *l = new QLabel(pan);
-        l->setObjectName(QLatin1String(name));
-        l->hide();
-    }
 
     installFields(this, kFields, FieldStyle::HighlightFrame);
     installHints(this, panInfo, kHints, {this, pan});

@@ -110,16 +110,6 @@ struct Button {
     const char *svg;
 };
 
-const Button kToolbar[] = {
-    {"cmdPrimo", "Prima", "primo"},        {"cmdIndietro", "Indietro", "indietro"},
-    {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},
-    {"cmdNuovo", "Nuovo", "nuovo"},        {"cmdSalva", "Salva", "salva"},
-    {"cmdDuplica", "Duplica", "duplica"},  {"cmdTrova", "Trova", "trova"},
-    {"cmdEsporta", "Esporta", "esporta"}, {"cmdStampa", "Stampa", "stampa"},
-    {"cmdAnteprima", "Anteprima", "anteprima"}, {"cmdSlideshow", "Slideshow", "slideshow"},
-    {"cmdFile", "Allega file", "allega"}, {"cmdGuida", "Guida", "guida"},
-    {"cmdEsci", "Esci", "esci"},
-};
 
 const Button kPhotoButtons[] = {
     {"btnCaricaFoto", "", "foto_carica"}, {"btnSalvaFoto", "", "foto_salva"},
@@ -180,30 +170,15 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                parent)
 {
     QFrame *pan = panel();
-
-    int x = 14;
-    for (const Button &b : kToolbar) {
-        auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
-        btn->setGeometry(x, 8, 58, 64);
-        btn->setFont(FormKit::verdana(10));
-        x += 58;
-        if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
-            auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
-            caption->setGeometry(x + 4, 18, 76, 18);
-            caption->setAlignment(Qt::AlignCenter);
-            lblPosizione->setParent(pan);
-            lblPosizione->setGeometry(x + 4, 38, 76, 26);
-            lblPosizione->setAlignment(Qt::AlignCenter);
-            lblPosizione->setFont(FormKit::verdana(15, true));
-            lblPosizione->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #87CEEB; border-radius: 3px; color: #1F5F8B; }"));
-            lblPosizione->show();
-            x += 88;
-        }
-    }
-    auto *line = new QFrame(pan);
-    line->setObjectName(QStringLiteral("shpLinea"));
-    line->setGeometry(14, 76, 968, 1);
-    line->setStyleSheet(QStringLiteral("background: #9DB9D3;"));
+    addToolbar({{"cmdPrimo", "Prima", "primo"},        {"cmdIndietro", "Indietro", "indietro"},
+                {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},
+                {"cmdNuovo", "Nuovo", "nuovo"},        {"cmdSalva", "Salva", "salva"},
+                {"cmdDuplica", "Duplica", "duplica"},  {"cmdTrova", "Trova", "trova"},
+                {"cmdEsporta", "Esporta", "esporta"}, {"cmdStampa", "Stampa", "stampa"},
+                {"cmdAnteprima", "Anteprima", "anteprima"}, {"cmdSlideshow", "Slideshow", "slideshow"},
+                {"cmdFile", "Allega file", "allega"}, {"cmdGuida", "Guida", "guida"},
+                {"cmdEsci", "Esci", "esci"}},
+               14, 58, 64);
 
     for (const Place &p : kPlaces) {
         auto *label = new QLabel(QString::fromUtf8(p.label), pan);
@@ -236,12 +211,6 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     connect(costi, &QToolButton::clicked, this, [this] { TfrmAllegaExcel::open(this); });
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per registrare una nuova scheda..."), QRect(14, 628, 968, 44));
-
-    for (const char *name : {"lblFile01", "lblFile02", "lblFile03", "lblDesc01", "lblDesc02", "lblDesc03"}) {
-        auto *l = new QLabel(pan);
-        l->setObjectName(QLatin1String(name));
-        l->hide();
-    }
 
     installFields(this, kFields, FieldStyle::PaintedBackground, &TfrmCalendario::pick);
     installHints(this, panInfo, kHints, {this, pan});

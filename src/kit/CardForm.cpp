@@ -1,10 +1,12 @@
 #include "kit/CardForm.h"
 
 #include "core/FormRules.h"
+#include "kit/FormKit.h"
 #include "kit/Platform.h"
 #include "core/ArchiveFile.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +67,39 @@ CardForm::CardForm(const CardConfig &config, QWidget *parent)
     m_focusButton->setObjectName(QStringLiteral("btnFocus"));
     m_focusButton->setGeometry(0, 0, 0, 0);
     m_focusButton->setFocusPolicy(Qt::StrongFocus);
+}
+
+void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight)
+{
+    QFrame *pan = panel();
+    int x = left;
+    for (const ToolButton &b : buttons) {
+        auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
+        btn->setGeometry(x, 8, buttonWidth, buttonHeight);
+        btn->setFont(FormKit::verdana(10));
+        x += buttonWidth;
+        if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
+            auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
+            caption->setGeometry(x + 4, 18, 76, 18);
+            caption->setAlignment(Qt::AlignCenter);
+            lblPosizione->setParent(pan);
+            lblPosizione->setGeometry(x + 4, 38, 76, 26);
+            lblPosizione->setAlignment(Qt::AlignCenter);
+            lblPosizione->setFont(FormKit::verdana(15, true));
+            lblPosizione->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #87CEEB; border-radius: 3px; color: #1F5F8B; }"));
+            lblPosizione->show();
+            x += 84;
+        }
+    }
+    auto *line = new QFrame(pan);
+    line->setObjectName(QStringLiteral("shpLinea"));
+    line->setGeometry(14, buttonHeight + 12, pan->width() - 28, 1);
+    line->setStyleSheet(QStringLiteral("background: #9DB9D3;"));
+    for (const char *name : kAttachmentLabels) {
+        auto *l = new QLabel(pan);
+        l->setObjectName(QLatin1String(name));
+        l->hide();
+    }
 }
 
 void CardForm::finishSetup()

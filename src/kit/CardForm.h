@@ -61,7 +61,17 @@ public:
     QLabel *lblPosizione = nullptr;
     QLabel *panInfo = nullptr;
 
+    // A picture button of a card's toolbar.
+    struct ToolButton {
+        const char *name;
+        const char *caption;
+        const char *svg;
+    };
+
 protected:
+    // The toolbar across the top of the panel, with the position box after
+    // cmdUltimo, the line under it and the six hidden attachment labels.
+    void addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight);
     // Called once the module has created its controls.
     void finishSetup();
     virtual void afterShow() {}
