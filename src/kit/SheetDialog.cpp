@@ -77,7 +77,7 @@ Report::Sheet SheetDialog::buildSheet() const
         };
         QString shown = text(f.control);
         if (f.control2)
-            shown += QString::fromUtf8(f.joiner) + text(f.control2);
+            shown = FormRules::trimmed(QString(shown + QString::fromUtf8(f.joiner) + text(f.control2)));
         sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), shown, value,
                              Qt::black, Qt::transparent, true, Qt::AlignLeft | Qt::AlignVCenter, 1});
     }
