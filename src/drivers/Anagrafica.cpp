@@ -233,8 +233,6 @@ void TfrmAnagrafica::clearExtra()
 {
     txtProv->setCurrentIndex(-1);
     txtProv->setEditText(QString());
-    if (QWidget *first = firstField())
-        first->setFocus();
 }
 
 void TfrmAnagrafica::btnEmailClick()

@@ -154,9 +154,9 @@ void CardForm::clearCard()
             setControlText(w, QString());
     }
     lblPosizione->clear();
-    clearExtra();
     if (QWidget *first = firstField())
         first->setFocus();
+    clearExtra();
 }
 
 void CardForm::showRecord()
@@ -225,6 +225,8 @@ void CardForm::cmdNuovoClick() { clearCard(); }
 void CardForm::cmdSalvaClick()
 {
     m_focusButton->setFocus();
+    if (!checkBeforeSave())
+        return;
     for (const RequiredField &r : std::as_const(m_config.required)) {
         QWidget *w = findChild<QWidget *>(QLatin1String(r.control));
         if (w && FormRules::trimmed(controlText(w)).isEmpty()) {
@@ -233,8 +235,6 @@ void CardForm::cmdSalvaClick()
             return;
         }
     }
-    if (!checkBeforeSave())
-        return;
     const qint64 k = position();
     qint64 written = k;
     try {
@@ -265,8 +265,8 @@ void CardForm::cmdDuplicaClick()
         if (auto *l = findChild<QLabel *>(QLatin1String(name)))
             l->clear();
     lblPosizione->clear();
-    duplicateExtra();
     if (QWidget *first = firstField())
         first->setFocus();
+    duplicateExtra();
     notice(Platform::MessageKind::Information, QString::fromUtf8(CardText::kDuplicated));
 }

@@ -76,11 +76,13 @@ protected:
     void finishSetup();
     virtual void afterShow() {}
     virtual void afterSave() {}
-    // Module defaults after the fields are emptied.
+    // Module defaults after the fields are emptied (and the focus put on
+    // the first field, which they may move).
     virtual void clearExtra() {}
     // What Duplica clears beyond the attachments and position.
     virtual void duplicateExtra() {}
-    // Module checks and computations before writing; false stops the save.
+    // Module computations before the required fields are checked; false
+    // stops the save.
     virtual bool checkBeforeSave() { return true; }
     QWidget *firstField() const;
 

@@ -284,8 +284,10 @@ public:
         m_rows.insert(field, row);
         field->installEventFilter(this);
         field->setMaxLength(row.capacity);
-        if (row.rules & FieldRow::Date)
+        if (row.rules & (FieldRow::Date | FieldRow::Computed))
             field->setReadOnly(true);
+        if (row.rules & FieldRow::Computed)
+            field->setFocusPolicy(Qt::NoFocus);
         if (m_style == FieldStyle::PaintedBackground)
             field->setStyleSheet(fieldStyle(row.rules & FieldRow::White ? Qt::white : FormKit::kAliceBlue));
         else
@@ -361,7 +363,7 @@ protected:
                 field->clear();
                 return true;
             }
-            if (enter) {
+            if (enter && row.next) {
                 focusNext(row);
                 return true;
             }
@@ -390,7 +392,7 @@ private:
             return FormRules::isPlateRefused(c);
         if (rules & (FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2))
             return !FormRules::isAmountChar(c);
-        if (rules & (FieldRow::Digits | FieldRow::Km | FieldRow::DigitsOnly))
+        if (rules & (FieldRow::Digits | FieldRow::Km | FieldRow::DigitsOnly | FieldRow::DigitsZero))
             return !FormRules::isDigitChar(c);
         return false;
     }
@@ -456,6 +458,8 @@ private:
         const QString text = field->text();
         if ((rules & FieldRow::DigitsOnly) && !std::all_of(text.begin(), text.end(), FormRules::isDigitChar))
             field->clear();
+        if ((rules & FieldRow::DigitsZero) && FormRules::trimmed(text).isEmpty())
+            field->setText(QStringLiteral("0"));
         if (rules & FieldRow::Km)
             field->setText(FormRules::normaliseKm(field->text()));
         else if (rules & FieldRow::Amount4)
@@ -466,6 +470,8 @@ private:
 
     void focusNext(const FieldRow &row)
     {
+        if (!row.next)
+            return;
         if (QWidget *next = find(row.next))
             next->setFocus(Qt::OtherFocusReason);
     }

@@ -134,10 +134,12 @@ struct FieldRow {
         Amount4 = 256,  // amount keys; four decimals on leaving
         Amount2 = 512,  // amount keys; two decimals on leaving
         DigitsOnly = 1024, // digits keys; emptied on leaving unless all digits
+        DigitsZero = 2048, // digits keys; "0" when left empty
+        Computed = 4096,   // read-only result: never takes the focus
     };
     const char *control;
     int capacity;
-    const char *next;
+    const char *next;       // null: Enter stays (a date field then opens its picker)
     unsigned rules = Plain;
     const char *dateToken = nullptr;
 };

@@ -64,22 +64,29 @@ Report::Sheet SheetDialog::buildSheet() const
     const QFont caption = Report::font(QStringLiteral("Arial"), 8, true);
     const QFont value = Report::font(QStringLiteral("Arial"), 8);
     sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_setup.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
-                                              kRoyalBlue, false, Qt::AlignCenter});
+                                              m_setup.titleFill, false, Qt::AlignCenter});
     if (m_setup.photoMm.isValid())
         sheet.setPicture(m_setup.photoMm, imgLogo->image());
     for (const SheetField &f : m_setup.fields) {
         const QString name = QLatin1String(f.control);
-        sheet.addMemo(name + QStringLiteral("Caption"), {QRectF(f.left, f.top, f.width, 4.8), QString::fromUtf8(f.caption), caption,
-                                                         Qt::white, kRoyalBlue, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+        const double side = m_setup.captionWidthMm;
+        // Captions stand above their values, or beside them on one row.
+        const QRectF captionBox = side > 0 ? QRectF(f.left, f.top, side, 5) : QRectF(f.left, f.top, f.width, 4.8);
+        const QRectF valueBox = side > 0 ? QRectF(f.left + side, f.top, f.width - side, 5) : QRectF(f.left, f.top + 5, f.width, 6);
+        if (side > 0)
+            sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::black,
+                                                             Qt::transparent, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+        else
+            sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::white, kRoyalBlue,
+                                                             false, Qt::AlignLeft | Qt::AlignVCenter, 1});
         const auto text = [this](const char *control) {
             const QWidget *source = m_card ? m_card->findChild<QWidget *>(QLatin1String(control)) : nullptr;
             return source ? FormRules::trimmed(controlText(source)) : QString();
         };
-        QString shown = text(f.control);
+        QString shown = f.compose ? f.compose(m_card) : text(f.control);
         if (f.control2)
             shown = FormRules::trimmed(QString(shown + QString::fromUtf8(f.joiner) + text(f.control2)));
-        sheet.addMemo(name, {QRectF(f.left, f.top + 5, f.width, 6), shown, value,
-                             Qt::black, Qt::transparent, true, Qt::AlignLeft | Qt::AlignVCenter, 1});
+        sheet.addMemo(name, {valueBox, shown, value, Qt::black, Qt::transparent, side <= 0, Qt::AlignLeft | Qt::AlignVCenter, 1});
     }
     if (m_setup.footerTopMm > 0)
         sheet.addMemo(QStringLiteral("txtCalce"), {QRectF(1, m_setup.footerTopMm, 188, 6), ListOps::footerWithTime(), value, Qt::black,

@@ -16,6 +16,8 @@ struct SheetField {
     // Optionally a second control, after a fixed joining text.
     const char *joiner = nullptr;
     const char *control2 = nullptr;
+    // Or a text composed from the card (then `control` only names the memo).
+    QString (*compose)(const QWidget *card) = nullptr;
 };
 
 struct SheetSetup {
@@ -28,6 +30,8 @@ struct SheetSetup {
     QString photoControl;            // PictureBox of the card holding the photo
     QString failureText;
     double footerTopMm = 0;          // 0: none; else "Stampa eseguita in data ... alle ore ..." there
+    QColor titleFill = QColor(0x41, 0x69, 0xE1);
+    double captionWidthMm = 0;       // 0: captions above the values; else beside them, this wide
 };
 
 // Print or preview dialog of a card's sheet.

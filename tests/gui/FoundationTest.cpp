@@ -118,7 +118,7 @@ private slots:
         QWidget *card = h.form("TfrmAutoparco");
         // Tiles of modules not in the program yet are disabled.
         QVERIFY(child(hub, "btnConduttori")->isEnabled());
-        QVERIFY(!child(hub, "imgViaggi")->isEnabled());
+        QVERIFY(!child(hub, "imgIngressi")->isEnabled());
         for (const char *opener : {"imgFlotta", "btnFlotta"}) {
             click(child(hub, opener));
             QVERIFY(card->isVisible());
@@ -127,7 +127,7 @@ private slots:
             QVERIFY(!card->isVisible());
             QVERIFY(hub->isVisible());
         }
-        click(child(hub, "btnViaggi"));
+        click(child(hub, "btnIngressi"));
         QVERIFY(hub->isVisible());
 
         // The help opens a fresh window each time with the hub's topic.

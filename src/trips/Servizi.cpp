@@ -1,0 +1,305 @@
+#include "trips/Servizi.h"
+
+#include "core/Clock.h"
+#include "core/FormRules.h"
+#include "core/TripRecord.h"
+#include "kit/AllegaCartella.h"
+#include "kit/Calendario.h"
+#include "kit/FormKit.h"
+#include "kit/Forms.h"
+#include "kit/SmallWindow.h"
+#include "trips/TripDialogs.h"
+#include "trips/TripRules.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using R = FieldRow;
+
+QVector<FieldRow> makeFields()
+{
+    QVector<FieldRow> f = {
+        {"txtDataPartenza", 10, nullptr, R::Date, "datapartenza"},
+        {"txtOraPartenza", 5, nullptr},
+        {"txtDataRientro", 10, nullptr, R::Date, "datarientro"},
+        {"txtOraRientro", 5, nullptr},
+        {"txtLuogo", 120, nullptr},
+        {"txtItinerario", 250, nullptr},
+        {"txtScopo", 250, nullptr},
+        {"txtVeicolo", 50, nullptr},
+        {"txtTarga", 30, "txtConduttore", R::Upper},
+        {"txtConduttore", 50, nullptr},
+        {"txtSupplementare", 50, nullptr},
+        {"txtPersone", 250, nullptr},
+        {"txtTotViaggiatori", 5, "txtMerce", R::DigitsZero},
+        {"txtMerce", 250, nullptr},
+    };
+    static const char *const dates[] = {"txtDataRif01", "txtDataRif02", "txtDataRif03", "txtDataRif04", "txtDataRif05"};
+    static const char *const times[] = {"txtOraRif01", "txtOraRif02", "txtOraRif03", "txtOraRif04", "txtOraRif05"};
+    static const char *const stations[] = {"txtStazione01", "txtStazione02", "txtStazione03", "txtStazione04", "txtStazione05"};
+    static const char *const litres[] = {"txtLitri01", "txtLitri02", "txtLitri03", "txtLitri04", "txtLitri05"};
+    static const char *const amounts[] = {"txtImporto01", "txtImporto02", "txtImporto03", "txtImporto04", "txtImporto05"};
+    static const char *const tokens[] = {"datarif01", "datarif02", "datarif03", "datarif04", "datarif05"};
+    for (int r = 0; r < 5; ++r) {
+        f.append({dates[r], 10, nullptr, R::Date, tokens[r]});
+        f.append({times[r], 5, nullptr});
+        f.append({stations[r], 50, nullptr});
+        f.append({litres[r], 5, amounts[r], R::DigitsZero});
+        f.append({amounts[r], 15, r < 4 ? dates[r + 1] : "btnCalcolaRif", R::Amount4});
+    }
+    f.append({"txtLitriTot", 5, nullptr, R::Computed});
+    f.append({"txtImportoTot", 15, nullptr, R::Computed});
+    f.append({"txtKmPartenza", 15, "txtKmRientro", R::DigitsZero});
+    f.append({"txtKmRientro", 15, "btnCalcolaKm", R::DigitsZero});
+    f.append({"txtKmPercorsi", 15, nullptr, R::Computed});
+    return f;
+}
+
+const QVector<RequiredField> kRequired = {
+    {"txtDataPartenza", "Attenzione: per salvare la scheda \u00e8 necessario indicare la data di partenza."},
+    {"txtVeicolo", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca e il modello di veicolo."},
+    {"txtLuogo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il luogo di destinazione."},
+    {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."},
+};
+
+const QString kDateHint = QStringLiteral("Fai clic su questo campo e premi un tasto qualsiasi per importare una data dal calendario.");
+
+const QVector<Hint> kHints = {
+    {"cmdNuovo", QStringLiteral("Predisponi la schermata per l'inserimento di una nuova scheda.")},
+    {"cmdDuplica", QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda duplicando i dati correnti.")},
+    {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
+    {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
+    {"cmdFile", QStringLiteral("Allega file alla scheda corrente.")},
+    {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
+    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
+    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
+    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
+    {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
+    {"cmdInCorso", QStringLiteral("Visualizza il riepilogo dei viaggi in corso.")},
+    {"cmdGuida", QStringLiteral("Visualizza la pagina della guida sensibile al contesto.")},
+    {"cmdEsci", QStringLiteral("Esci da questa schermata di lavoro.")},
+    {"impVeicolo", QStringLiteral("Importa i dati dal Parco Automezzi.")},
+    {"icoInfo", QStringLiteral("Visualizza le istruzioni per l'uso su come calcolare i consumi di carburante.")},
+    {"titInfo", QStringLiteral("Visualizza le istruzioni per l'uso su come calcolare i consumi di carburante.")},
+    {"btnCalcolaRif", QStringLiteral("Calcola il totale dei litri di carburante e l'importo complessivo pagato per i rifornimenti effettuati.")},
+    {"btnCalcolaKm", QStringLiteral("Calcola il totale dei chilometri percorsi.")},
+    {"chkInCorso", QStringLiteral("Spunta questa casella per annotare che il viaggio non \u00e8 ancora terminato.")},
+    {"txtDataPartenza", kDateHint}, {"txtDataRientro", kDateHint}, {"txtDataRif01", kDateHint}, {"txtDataRif02", kDateHint},
+    {"txtDataRif03", kDateHint},    {"txtDataRif04", kDateHint},   {"txtDataRif05", kDateHint},
+};
+
+struct Place {
+    const char *control;
+    const char *label;
+    int x, y, w;
+};
+
+constexpr int kL = 16, kR = 504, kTop = 84, kRow = 46;
+
+const Place kPlaces[] = {
+    {"txtDataPartenza", "Data partenza:", kL, kTop, 130},
+    {"txtOraPartenza", "Ora partenza:", kL + 140, kTop, 90},
+    {"txtDataRientro", "Data rientro:", kL + 244, kTop, 130},
+    {"txtOraRientro", "Ora rientro:", kL + 384, kTop, 90},
+    {"txtLuogo", "Luogo destinazione:", kL, kTop + kRow, 474},
+    {"txtItinerario", "Itinerario:", kL, kTop + 2 * kRow, 474},
+    {"txtScopo", "Scopo del viaggio:", kL, kTop + 3 * kRow, 474},
+    {"txtVeicolo", "Marca e modello veicolo:", kL, kTop + 4 * kRow, 300},
+    {"txtTarga", "Targa:", kL + 344, kTop + 4 * kRow, 130},
+    {"txtConduttore", "Conduttore:", kR, kTop, 230},
+    {"txtSupplementare", "Conduttore supplementare:", kR + 244, kTop, 230},
+    {"txtPersone", "Altre persone a bordo:", kR, kTop + kRow, 474},
+    {"txtTotViaggiatori", "Tot. viaggiatori:", kR, kTop + 2 * kRow, 130},
+    {"txtMerce", "Merce trasportata:", kR + 144, kTop + 2 * kRow, 330},
+};
+
+// The refuelling rows: date, time, station, litres, amount.
+constexpr int kRefTop = 330, kRefRow = 30;
+const int kRefX[] = {kL, kL + 112, kL + 180, kL + 492, kL + 566};
+const int kRefW[] = {106, 62, 306, 68, 120};
+const char *const kRefTitles[] = {"Data", "Ora", "Stazione di servizio", "Litri", "Importo"};
+const char *const kRefNames[] = {"txtDataRif", "txtOraRif", "txtStazione", "txtLitri", "txtImporto"};
+
+// The names of the values the fuel and km computations read, for their warning.
+QString fuelValueName(int index)
+{
+    return index < 5 ? QStringLiteral("Litri del rifornimento %1").arg(index + 1)
+                     : QStringLiteral("Importo del rifornimento %1").arg(index - 4);
+}
+
+QString rowName(const char *prefix, int row)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+const QVector<FieldRow> &TfrmServizi::fieldTable()
+{
+    static const QVector<FieldRow> f = makeFields();
+    return f;
+}
+
+TfrmServizi::TfrmServizi(QWidget *parent)
+    : CardForm({QStringLiteral("TfrmServizi"), QStringLiteral(" Quindora 5.0 - Registro Viaggi"), QColor(0x8B, 0x45, 0x13),
+                QSize(995, 692), &TripRecord::layout(), &TripRecord::path, kRequired,
+                QStringLiteral("Pronto per archiviare una nuova scheda...")},
+               parent)
+{
+    QFrame *pan = panel();
+    addToolbar({{"cmdPrimo", "Prima", "primo"},       {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
+                {"cmdUltimo", "Ultima", "ultimo"},    {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
+                {"cmdDuplica", "Duplica", "duplica"}, {"cmdTrova", "Trova", "trova"},          {"cmdStampa", "Stampa", "stampa"},
+                {"cmdEsporta", "Esporta", "esporta"}, {"cmdInCorso", "In corso", "tile_viaggi"}, {"cmdFile", "Allega", "allega"},
+                {"cmdGuida", "Guida", "guida"},       {"cmdEsci", "Esci", "esci"}},
+               14, 58, 64);
+
+    const auto addField = [pan](const char *name, const QString &label, QRect r) {
+        if (!label.isEmpty())
+            addLabel(pan, label, QRect(r.x(), r.y(), r.width() + 40, 16), 11);
+        auto *e = new QLineEdit(pan);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(r.x(), r.y() + 17, r.width(), 24);
+        return e;
+    };
+    for (const Place &p : kPlaces)
+        addField(p.control, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w, 0));
+    auto *impVeicolo = new PictureButton(QStringLiteral("impVeicolo"), QString(), QStringLiteral("avanti"), pan, QSize(18, 18));
+    impVeicolo->setGeometry(kL + 304, kTop + 4 * kRow + 15, 28, 28);
+
+    chkInCorso = new QCheckBox(QStringLiteral("Viaggio in corso"), pan);
+    chkInCorso->setObjectName(QStringLiteral("chkInCorso"));
+    chkInCorso->setGeometry(kR, kTop + 3 * kRow + 16, 200, 26);
+    auto *icoInfo = new ClickPicture(QStringLiteral("icoInfo"), QStringLiteral("istruzioni"), QSize(32, 32), pan);
+    icoInfo->move(kR, kTop + 4 * kRow + 8);
+    auto *titInfo = new LinkLabel(QStringLiteral("titInfo"), QStringLiteral("Come calcolare i consumi di carburante"), pan);
+    titInfo->setGeometry(kR + 40, kTop + 4 * kRow + 14, 420, 22);
+
+    // Refuelling rows, with their column titles; the totals beside them.
+    auto *refTitle = addLabel(pan, QStringLiteral("Rifornimenti"), QRect(kL, kRefTop - 44, 300, 18), 12, true);
+    refTitle->setStyleSheet(QStringLiteral("color: #8B4513; background: transparent;"));
+    for (int c = 0; c < 5; ++c)
+        addLabel(pan, QString::fromUtf8(kRefTitles[c]), QRect(kRefX[c], kRefTop - 22, kRefW[c], 18), 11, true);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+            auto *e = new QLineEdit(pan);
+            e->setObjectName(rowName(kRefNames[c], r));
+            e->setGeometry(kRefX[c], kRefTop + r * kRefRow, kRefW[c], 24);
+        }
+    auto *calcolaRif = addButton(pan, QStringLiteral("btnCalcolaRif"), QStringLiteral("CALCOLA  >>"), QRect(kL + 700, kRefTop + 54, 120, 30));
+    addField("txtLitriTot", QStringLiteral("Tot. litri"), QRect(kL + 832, kRefTop + 20, 130, 0));
+    addField("txtImportoTot", QStringLiteral("Importo totale"), QRect(kL + 832, kRefTop + 70, 130, 0));
+
+    // Odometer readings.
+    const int kmTop = kRefTop + 5 * kRefRow + 12;
+    addField("txtKmPartenza", QStringLiteral("Km alla partenza"), QRect(kL, kmTop, 150, 0));
+    addField("txtKmRientro", QStringLiteral("Km al rientro"), QRect(kL + 170, kmTop, 150, 0));
+    auto *calcolaKm = addButton(pan, QStringLiteral("btnCalcolaKm"), QStringLiteral("CALCOLA"), QRect(kL + 340, kmTop + 14, 110, 30));
+    addField("txtKmPercorsi", QStringLiteral("Km percorsi"), QRect(kL + 470, kmTop, 150, 0));
+
+    panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
+    installFields(this, fieldTable(), FieldStyle::PaintedBackground, &TfrmCalendario::pick);
+    installHints(this, panInfo, kHints, {this, pan});
+    finishSetup();
+
+    const auto on = [this](const char *name, auto action) {
+        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
+    };
+    on("cmdTrova", [this] {
+        TfrmTrovaServizi search(this);
+        search.lblMemory->setText(QStringLiteral("servizi"));
+        Platform::runModal(&search);
+    });
+    on("cmdStampa", [this] { Platform::runFresh<TfrmStampaIstruttore>(this); });
+    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpServizi>(this); });
+    on("cmdInCorso", [this] { Platform::runFresh<TfrmInCorso>(this); });
+    on("cmdFile", [this] { TfrmAllegaCartella::open(this, QStringLiteral("servizi")); });
+    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("servizi")); });
+    on("impVeicolo", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("servizi")); });
+    connect(calcolaRif, &QPushButton::clicked, this, [this] { btnCalcolaRifClick(); });
+    connect(calcolaKm, &QPushButton::clicked, this, [this] { btnCalcolaKmClick(); });
+    const auto instructions = [this] { Platform::runFresh<TfrmIstruzioni>(this); };
+    connect(icoInfo, &ClickPicture::clicked, this, instructions);
+    connect(titInfo, &LinkLabel::activated, this, instructions);
+}
+
+QLineEdit *TfrmServizi::field(const QString &name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+void TfrmServizi::clearExtra()
+{
+    const QDateTime now = Clock::now();
+    field(QStringLiteral("txtDataPartenza"))->setText(FormRules::formatDate(now.date()));
+    field(QStringLiteral("txtOraPartenza"))->setText(now.time().toString(QStringLiteral("HH:mm")));
+    for (const char *zero : {"txtTotViaggiatori", "txtLitriTot", "txtKmPartenza", "txtKmRientro", "txtKmPercorsi"})
+        field(QLatin1String(zero))->setText(QStringLiteral("0"));
+    field(QStringLiteral("txtImportoTot"))->setText(QStringLiteral("0,00"));
+    for (int r = 0; r < 5; ++r) {
+        field(rowName("txtLitri", r))->setText(QStringLiteral("0"));
+        field(rowName("txtImporto", r))->setText(QStringLiteral("0,00"));
+    }
+    field(QStringLiteral("txtDataRientro"))->setFocus();
+}
+
+void TfrmServizi::duplicateExtra()
+{
+    const QDateTime now = Clock::now();
+    field(QStringLiteral("txtDataPartenza"))->setText(FormRules::formatDate(now.date()));
+    field(QStringLiteral("txtOraPartenza"))->setText(now.time().toString(QStringLiteral("HH:mm")));
+    field(QStringLiteral("txtDataRientro"))->setFocus();
+}
+
+bool TfrmServizi::btnCalcolaRifClick()
+{
+    QStringList litres, amounts;
+    for (int r = 0; r < 5; ++r) {
+        litres << field(rowName("txtLitri", r))->text();
+        amounts << field(rowName("txtImporto", r))->text();
+    }
+    const TripRules::Fuel fuel = TripRules::fuelTotals(litres, amounts);
+    if (fuel.unreadable >= 0) {
+        // Nothing is changed: one slip must not wipe every refuelling.
+        const int i = fuel.unreadable;
+        QLineEdit *bad = field(rowName(i < 5 ? "txtLitri" : "txtImporto", i % 5));
+        notice(Platform::MessageKind::Warning, TripRules::notANumberText(bad->text(), fuelValueName(i)));
+        bad->setFocus();
+        return false;
+    }
+    for (int r = 0; r < 5; ++r) {
+        field(rowName("txtLitri", r))->setText(fuel.litres[r]);
+        field(rowName("txtImporto", r))->setText(fuel.amounts[r]);
+    }
+    field(QStringLiteral("txtLitriTot"))->setText(fuel.litresTotal);
+    field(QStringLiteral("txtImportoTot"))->setText(fuel.amountTotal);
+    return true;
+}
+
+bool TfrmServizi::btnCalcolaKmClick()
+{
+    QLineEdit *departure = field(QStringLiteral("txtKmPartenza"));
+    QLineEdit *arrival = field(QStringLiteral("txtKmRientro"));
+    const TripRules::Km km = TripRules::kmDriven(departure->text(), arrival->text());
+    if (km.unreadable >= 0) {
+        QLineEdit *bad = km.unreadable == 0 ? departure : arrival;
+        notice(Platform::MessageKind::Warning,
+               TripRules::notANumberText(bad->text(), km.unreadable == 0 ? QStringLiteral("Km alla partenza") : QStringLiteral("Km al rientro")));
+        bad->setFocus();
+        return false;
+    }
+    departure->setText(km.departure);
+    arrival->setText(km.arrival);
+    field(QStringLiteral("txtKmPercorsi"))->setText(km.driven);
+    return true;
+}
+
+bool TfrmServizi::checkBeforeSave()
+{
+    return btnCalcolaRifClick() && btnCalcolaKmClick();
+}
