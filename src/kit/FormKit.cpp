@@ -472,8 +472,10 @@ private:
     {
         if (!row.next)
             return;
+        // As Tab does: a field reached by Enter has its text selected, so
+        // typing replaces a default such as "0,00".
         if (QWidget *next = find(row.next))
-            next->setFocus(Qt::OtherFocusReason);
+            next->setFocus(Qt::TabFocusReason);
     }
 
     QWidget *m_form;
