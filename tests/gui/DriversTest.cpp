@@ -28,19 +28,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-QLineEdit *field(QWidget *form, const char *name)
-{
-    return form->findChild<QLineEdit *>(QLatin1String(name));
-}
-
-void type(QWidget *form, const char *name, const QString &text)
-{
-    QLineEdit *e = field(form, name);
-    e->setFocus();
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-
 // Name, make, model and plate: the fields a driver card needs to be saved.
 void typeRequired(QWidget *card, const QString &name)
 {

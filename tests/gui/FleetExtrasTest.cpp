@@ -30,11 +30,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-QLineEdit *field(QWidget *form, const char *name)
-{
-    return form->findChild<QLineEdit *>(QLatin1String(name));
-}
-
 // A new vehicle typed on the card and saved; returns its position.
 QString saveVehicle(TfrmAutoparco *card, const char *make, const char *model, const char *plate)
 {

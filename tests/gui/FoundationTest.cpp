@@ -29,24 +29,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-QLineEdit *field(QWidget *form, const char *name)
-{
-    return form->findChild<QLineEdit *>(QLatin1String(name));
-}
-
-void type(QWidget *form, const char *name, const QString &text)
-{
-    QLineEdit *f = field(form, name);
-    f->setFocus();
-    f->selectAll();
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(f, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QString fieldAt(const QByteArray &file, int record, int offset)
 {
     const QByteArray r = file.mid((record - 1) * 3410, 3410);

@@ -21,6 +21,25 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QLineEdit *field(QObject *form, const char *name)
+{
+    return form->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void type(QWidget *form, const char *name, const QString &text)
+{
+    QLineEdit *f = field(form, name);
+    QVERIFY2(f, name);
+    f->setFocus();
+    f->selectAll();
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(f, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void click(QWidget *w)
 {
     QVERIFY2(w, "control not found");

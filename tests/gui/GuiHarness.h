@@ -40,6 +40,12 @@ private:
 // The text of a printed PDF, laid out as on the page.
 QString pdfText(const QString &path);
 
+class QLineEdit;
+// An edit field of a form by its name.
+QLineEdit *field(QObject *form, const char *name);
+// Types into a field as the user would, replacing what it holds.
+void type(QWidget *form, const char *name, const QString &text);
+
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);
 

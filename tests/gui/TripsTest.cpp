@@ -25,19 +25,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-QLineEdit *field(QWidget *form, const char *name)
-{
-    return form->findChild<QLineEdit *>(QLatin1String(name));
-}
-
-void type(QWidget *form, const char *name, const QString &text)
-{
-    QLineEdit *e = field(form, name);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
 void addVehicle(const QString &path)
 {
     ArchiveFile f;
