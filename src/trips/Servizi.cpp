@@ -119,7 +119,7 @@ const Place kPlaces[] = {
 };
 
 // The refuelling rows: date, time, station, litres, amount.
-constexpr int kRefTop = 330, kRefRow = 30;
+constexpr int kRefTop = 352, kRefRow = 30;
 const int kRefX[] = {kL, kL + 112, kL + 180, kL + 492, kL + 566};
 const int kRefW[] = {106, 62, 306, 68, 120};
 const char *const kRefTitles[] = {"Data", "Ora", "Stazione di servizio", "Litri", "Importo"};
@@ -181,7 +181,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
     titInfo->setGeometry(kR + 40, kTop + 4 * kRow + 14, 420, 22);
 
     // Refuelling rows, with their column titles; the totals beside them.
-    auto *refTitle = addLabel(pan, QStringLiteral("Rifornimenti"), QRect(kL, kRefTop - 44, 300, 18), 12, true);
+    auto *refTitle = addLabel(pan, QStringLiteral("Rifornimenti"), QRect(kL, kRefTop - 40, 300, 18), 12, true);
     refTitle->setStyleSheet(QStringLiteral("color: #8B4513; background: transparent;"));
     for (int c = 0; c < 5; ++c)
         addLabel(pan, QString::fromUtf8(kRefTitles[c]), QRect(kRefX[c], kRefTop - 22, kRefW[c], 18), 11, true);
