@@ -8,6 +8,7 @@
 #include "fleet/Autoparco.h"
 #include "fleet/MenuScadenze.h"
 #include "fleet/VehicleDialogs.h"
+#include "summaries/MenuRiepCosti.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -39,6 +40,7 @@ void createForms()
     Forms::add(new TfrmAnagrafica);
     Forms::add(new TfrmAutoparco);
     Forms::add(new TfrmMenuScadenze);
+    Forms::add(new TfrmMenuRiepCosti);
     hub->refreshTiles();
 
     // Pickers that modules open in each other.
