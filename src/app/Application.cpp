@@ -9,6 +9,7 @@
 #include "fleet/MenuScadenze.h"
 #include "fleet/VehicleDialogs.h"
 #include "trips/Servizi.h"
+#include "summaries/MenuRiepCosti.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -41,6 +42,7 @@ void createForms()
     Forms::add(new TfrmAutoparco);
     Forms::add(new TfrmMenuScadenze);
     Forms::add(new TfrmServizi);
+    Forms::add(new TfrmMenuRiepCosti);
     hub->refreshTiles();
 
     // Pickers that modules open in each other.

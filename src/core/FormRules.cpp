@@ -5,7 +5,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <type_traits>
 
 namespace FormRules {
@@ -209,6 +211,150 @@ QString AmountSum::text() const
     if (m_decimals > 0)
         plain += QLatin1Char(',') + digits.right(m_decimals);
     return normaliseAmount(plain, m_decimals);
+}
+
+namespace {
+
+constexpr int kExactDigits = 36;
+
+// 10^0 to 10^38.
+const __int128 *powers10()
+{
+    static const auto table = [] {
+        std::array<__int128, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    return table.data();
+}
+
+__int128 power10(int n)
+{
+    return powers10()[n];
+}
+
+__int128 magnitude(__int128 v)
+{
+    return v < 0 ? -v : v;
+}
+
+// Trailing zeros of the fraction are dropped, so that equal numbers have
+// equal units and scale.
+template <typename Ch>
+bool parseExactChars(const Ch *p, qsizetype n, ExactDecimal *value)
+{
+    auto code = [](Ch c) { return unsigned(static_cast<std::make_unsigned_t<Ch>>(c)); };
+    while (n > 0 && code(p[0]) <= 32) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && code(p[n - 1]) <= 32)
+        --n;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (code(p[i]) == '-' || code(p[i]) == '+'))
+        negative = code(p[i++]) == '-';
+    __int128 units = 0;
+    int length = 0;   // digits of units
+    int scale = 0;
+    int zeros = 0;    // fraction zeros not yet known to be followed by a digit
+    bool comma = false, digit = false;
+    for (; i < n; ++i) {
+        const unsigned c = code(p[i]);
+        if (c == ',' && !comma) {
+            comma = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        digit = true;
+        const int d = int(c - '0');
+        if (!comma) {
+            if (units == 0 && d == 0)
+                continue;
+            if (++length > kExactDigits)
+                return false;
+            units = units * 10 + d;
+        } else if (d == 0) {
+            ++zeros;
+        } else {
+            const int step = zeros + 1;
+            length = units == 0 ? 1 : length + step;
+            scale += step;
+            if (length > kExactDigits || scale > kExactDigits)
+                return false;
+            units = units * power10(step) + d;
+            zeros = 0;
+        }
+    }
+    if (!digit)
+        return false;
+    *value = {negative ? -units : units, scale};
+    return true;
+}
+
+} // namespace
+
+bool parseExact(QStringView text, ExactDecimal *value)
+{
+    return parseExactChars(text.utf16(), text.size(), value);
+}
+
+bool parseExact(const char *latin1, qsizetype length, ExactDecimal *value)
+{
+    return parseExactChars(latin1, length, value);
+}
+
+bool DecimalSum::add(const ExactDecimal &value)
+{
+    // Both at the larger scale, each below 10^37 so that the sum fits.
+    const __int128 limit = power10(kExactDigits + 1);
+    ExactDecimal a = m_total, b = value;
+    const int scale = std::max(a.scale, b.scale);
+    for (ExactDecimal *x : {&a, &b}) {
+        const int step = scale - x->scale;
+        if (step == 0)
+            continue;
+        if (magnitude(x->units) >= power10(kExactDigits + 1 - step))
+            return false;
+        x->units *= power10(step);
+        x->scale = scale;
+    }
+    const __int128 sum = a.units + b.units;
+    if (magnitude(sum) >= limit)
+        return false;
+    m_total = {sum, scale};
+    return true;
+}
+
+bool DecimalSum::add(QStringView text)
+{
+    ExactDecimal value;
+    return parseExact(text, &value) && add(value);
+}
+
+QString DecimalSum::text() const
+{
+    __int128 v = magnitude(m_total.units);
+    int scale = m_total.scale;
+    while (scale > 0 && v % 10 == 0) {
+        v /= 10;
+        --scale;
+    }
+    QString digits;
+    do {
+        digits.prepend(QChar(char16_t('0' + int(v % 10))));
+        v /= 10;
+    } while (v > 0);
+    if (digits.size() <= scale)
+        digits.prepend(QString(scale + 1 - digits.size(), QLatin1Char('0')));
+    QString out = m_total.units < 0 ? QStringLiteral("-") : QString();
+    out += digits.left(digits.size() - scale);
+    if (scale > 0)
+        out += QLatin1Char(',') + digits.right(scale);
+    return out;
 }
 
 bool isDigitChar(QChar c)

@@ -44,6 +44,32 @@ private:
     __int128 m_units = 0;   // of 10^-decimals
 };
 
+// A number as the forms write it, held exactly: units x 10^-scale.
+struct ExactDecimal {
+    __int128 units = 0;
+    int scale = 0;
+};
+// Reads the texts parseDecimal reads, without rounding; false for anything
+// else and for numbers of more than 36 significant digits.
+bool parseExact(QStringView text, ExactDecimal *value);
+// The same from single-byte text (a record field).
+bool parseExact(const char *latin1, qsizetype length, ExactDecimal *value);
+
+// A total of numbers with any number of decimals, kept exactly.
+class DecimalSum
+{
+public:
+    // False, and nothing added, when the total would outgrow 36 digits.
+    bool add(const ExactDecimal &value);
+    // False, and nothing added, when the text is not a number.
+    bool add(QStringView text);
+    // The shortest form: "0", "0,3", "-120", "30,75".
+    QString text() const;
+
+private:
+    ExactDecimal m_total;
+};
+
 // Characters that the key filters let through (control keys aside).
 bool isDigitChar(QChar c);
 bool isAmountChar(QChar c);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 
 QString fitColumn(QStringView text, int width)
 {
@@ -188,35 +187,51 @@ void reorder(QStringList &lines, const std::vector<int> &order)
 }
 
 struct SortEntry {
-    quint64 digit;    // eight key bytes at the current depth, big-endian
-    qsizetype offset;
+    quint64 digit;          // four folded UTF-16 units at the current depth
+    const char16_t *text;
     int length;
     int index;
 };
 
-// Most significant digit first, eight bytes a digit: each level reads one
-// digit per line instead of comparing whole lines, so long shared prefixes
-// (same type, brand, model) cost a pass each rather than a memcmp per pair.
-void radixSort(SortEntry *first, SortEntry *last, int depth, const char *keys)
+inline quint64 foldAZ(char16_t c)
 {
-    bool more = false;
-    for (SortEntry *e = first; e != last; ++e) {
-        quint64 d = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int at = depth + k;
-            d = (d << 8) | (at < e->length ? static_cast<unsigned char>(keys[e->offset + at]) : 0u);
+    return quint64(c + (unsigned(c - u'A') < 26u ? 32 : 0));
+}
+
+// Most significant digit first, four UTF-16 units a digit, read from the
+// lines themselves: each level reads one digit per line instead of
+// comparing whole lines, and only as deep as lines share their beginning.
+void radixSort(SortEntry *first, SortEntry *last, int depth)
+{
+    for (;;) {
+        bool more = false, same = true;
+        for (SortEntry *e = first; e != last; ++e) {
+            const char16_t *t = e->text;
+            const int n = e->length;
+            quint64 d = 0;
+            if (depth + 4 <= n) {
+                d = (foldAZ(t[depth]) << 48) | (foldAZ(t[depth + 1]) << 32) | (foldAZ(t[depth + 2]) << 16) | foldAZ(t[depth + 3]);
+            } else {
+                for (int k = depth; k < depth + 4; ++k)
+                    d = (d << 16) | (k < n ? foldAZ(t[k]) : 0u);
+            }
+            e->digit = d;
+            more = more || n > depth + 4;
+            same = same && d == first->digit;
         }
-        e->digit = d;
-        more = more || e->length > depth + 8;
-    }
-    if (!more) {
-        // Every line ends within this digit: order by digit, length, arrival.
-        std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
-            if (a.digit != b.digit)
-                return a.digit < b.digit;
-            return a.length != b.length ? a.length < b.length : a.index < b.index;
-        });
-        return;
+        if (!more) {
+            // Every line ends within this digit: order by digit, length, arrival.
+            std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
+                if (a.digit != b.digit)
+                    return a.digit < b.digit;
+                return a.length != b.length ? a.length < b.length : a.index < b.index;
+            });
+            return;
+        }
+        if (!same)
+            break;
+        // A digit every line shares orders nothing: on to the next.
+        depth += 4;
     }
     std::sort(first, last, [](const SortEntry &a, const SortEntry &b) { return a.digit < b.digit; });
     for (SortEntry *run = first; run != last;) {
@@ -224,57 +239,26 @@ void radixSort(SortEntry *first, SortEntry *last, int depth, const char *keys)
         while (end != last && end->digit == run->digit)
             ++end;
         if (end - run > 1)
-            radixSort(run, end, depth + 8, keys);
+            radixSort(run, end, depth + 4);
         run = end;
     }
-}
-
-// Lines made of characters up to U+00FF sort on folded single-byte keys
-// laid out in one block.
-bool sortLatin1(QStringList &lines)
-{
-    qsizetype total = 0;
-    for (const QString &l : std::as_const(lines))
-        total += l.size();
-    // Kept between sorts so that large lists do not fault in fresh pages.
-    thread_local std::vector<char> keys;
-    thread_local std::vector<SortEntry> entries;
-    keys.resize(size_t(total));
-    entries.resize(size_t(lines.size()));
-    char *out = keys.data();
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &l = lines[i];
-        entries[size_t(i)] = {0, out - keys.data(), int(l.size()), i};
-        const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
-        char16_t wide = 0;
-        for (qsizetype k = 0; k < l.size(); ++k) {
-            const char16_t c = u[k];
-            wide |= c;
-            out[k] = char(c + (unsigned(c - u'A') < 26u ? 32 : 0));
-        }
-        if (wide > 0xFF)
-            return false;
-        out += l.size();
-    }
-    if (!entries.empty())
-        radixSort(entries.data(), entries.data() + entries.size(), 0, keys.data());
-    std::vector<int> order;
-    order.reserve(entries.size());
-    for (const SortEntry &e : entries)
-        order.push_back(e.index);
-    reorder(lines, order);
-    return true;
 }
 
 } // namespace
 
 void sortLines(QStringList &lines)
 {
-    if (sortLatin1(lines))
-        return;
-    std::vector<int> order(size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lineLess(lines[a], lines[b]); });
+    std::vector<SortEntry> entries(size_t(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = std::as_const(lines)[i];
+        entries[size_t(i)] = {0, reinterpret_cast<const char16_t *>(l.utf16()), int(l.size()), i};
+    }
+    if (!entries.empty())
+        radixSort(entries.data(), entries.data() + entries.size(), 0);
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const SortEntry &e : entries)
+        order.push_back(e.index);
     reorder(lines, order);
 }
 

@@ -80,6 +80,66 @@ TEST(FormRules, AmountTotalsAreExact)
     }
 }
 
+TEST(FormRules, DecimalTotalsAreExactWithAnyDecimals)
+{
+    const QByteArray nines(36, '9');
+    const QByteArray tiny = "0," + QByteArray(35, '0') + "1";
+    const struct {
+        std::initializer_list<QByteArray> numbers;
+        const char *total;
+        int refused;
+    } cases[] = {
+        {{}, "0", 0},
+        {{"0,1", "0,2"}, "0,3", 0},
+        {{"10", "20"}, "30", 0},
+        {{"10,5", "20,25"}, "30,75", 0},
+        {{"0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1", "0,1"}, "1", 0},
+        {{"1,50", "1,5"}, "3", 0},
+        {{"0,000001", "1"}, "1,000001", 0},
+        {{"-120", "100"}, "-20", 0},
+        {{"-0,0", "-0,5", "0,5"}, "0", 0},
+        {{"+5", " 7 ", ",5", "5,", "000012"}, "29,5", 0},
+        {{"12,5", "abc", "1e5", "", "1.5", "1,2,3", ",", "-", "5 5"}, "12,5", 8},
+        // Up to 36 digits, exact to the last one.
+        {{"123456789012345678901234567890,123456", "0,000001"}, "123456789012345678901234567890,123457", 0},
+        {{"1234567890123456789012345678901234567"}, "0", 1},
+        {{nines, nines}, "1999999999999999999999999999999999998", 0},
+        {{nines, "0,1"}, "999999999999999999999999999999999999,1", 0},
+        // A total that would outgrow the digits refuses the number and keeps its value.
+        {{nines, tiny}, "999999999999999999999999999999999999", 1},
+    };
+    for (const auto &c : cases) {
+        DecimalSum sum;
+        int refused = 0;
+        for (const QByteArray &n : c.numbers)
+            refused += sum.add(QString::fromLatin1(n)) ? 0 : 1;
+        EXPECT_EQ(sum.text(), QString::fromLatin1(c.total)) << c.total;
+        EXPECT_EQ(refused, c.refused) << c.total;
+    }
+}
+
+TEST(FormRules, ExactNumbersReadFromRecordBytesAsFromText)
+{
+    for (const char *text : {"0,25", " -120 ", "1,2,3", "abc", "", "0,10", "7", "1e3", "-0,005"}) {
+        ExactDecimal fromText, fromBytes;
+        const bool a = parseExact(QString::fromLatin1(text), &fromText);
+        const bool b = parseExact(text, qsizetype(qstrlen(text)), &fromBytes);
+        double d = 0;
+        EXPECT_EQ(a, parseDecimal(QString::fromLatin1(text), &d)) << text;
+        ASSERT_EQ(a, b) << text;
+        if (a) {
+            EXPECT_TRUE(fromText.units == fromBytes.units && fromText.scale == fromBytes.scale) << text;
+            DecimalSum sum;
+            sum.add(fromBytes);
+            EXPECT_EQ(sum.text(), shortestDecimal(d)) << text;
+        }
+    }
+    // Characters beyond ASCII are not digits.
+    const char bytes[] = {'1', char(0xB2)};
+    ExactDecimal v;
+    EXPECT_FALSE(parseExact(bytes, 2, &v));
+}
+
 TEST(FormRules, KmNormalisation)
 {
     const std::pair<const char *, const char *> cases[] = {

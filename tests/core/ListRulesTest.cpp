@@ -68,9 +68,14 @@ TEST(ListRules, LinesSortIgnoringTheCaseOfAtoZ)
 TEST(ListRules, SortAgreesWithTheLineOrderOnManyLines)
 {
     // Short alphabet and long shared prefixes, as fixed-width lists have.
+    // Lines beyond single bytes (the euro sign, a letter past U+00FF, the
+    // two halves of a surrogate pair) sort on their UTF-16 units, whether
+    // they use a few different units or more than 256.
     std::mt19937 random(7);
-    const QString alphabet = QStringLiteral("AaBb Z\u00e0");
-    for (const bool wide : {false, true}) {
+    QString many = QStringLiteral("AaBb Z");
+    for (char16_t c = 0x100; c < 0x100 + 300; ++c)
+        many += QChar(c);
+    for (const QString &alphabet : {QStringLiteral("AaBb Z\u00e0\u00ff"), QStringLiteral("AaBb Z\u00e0\u20ac\u0100\U0001F600\u00ff"), many}) {
         QStringList lines;
         for (int i = 0; i < 3000; ++i) {
             QString line = QStringLiteral("Autovettura           Fiat Punto  ").left(int(random() % 36));
@@ -79,8 +84,6 @@ TEST(ListRules, SortAgreesWithTheLineOrderOnManyLines)
                 line += alphabet[int(random() % alphabet.size())];
             lines << line;
         }
-        if (wide)
-            lines << QStringLiteral("Autovettura \u20ac");   // outside single bytes
         QStringList expected = lines;
         std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
         sortLines(lines);

@@ -1,0 +1,142 @@
+// The consumption summary over a generated trips register of 100,000 trips
+// (338 MB), against the floor of reading the same file into memory.
+#include "core/ArchiveFile.h"
+#include "core/RecordLayout.h"
+#include "core/TripRecord.h"
+#include "summaries/ConsumptionSummary.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTrips = 100000;
+
+struct Register {
+    QTemporaryDir dir;
+    QString path;
+    Register()
+    {
+        path = dir.filePath(TripRecord::fileName());
+        // QUINDORA_BENCH_KEEP=1 leaves the generated register behind for profiling.
+        if (qEnvironmentVariableIsSet("QUINDORA_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "register: %s\n", qPrintable(path));
+        }
+        const char *places[] = {"Roma Termini", "Milano Centrale", "Romano di Lombardia", "Brescia", "Torino Porta Nuova",
+                                "Napoli", "Firenze", "Bologna", "Verona", "Roma Fiumicino"};
+        const char *vehicles[] = {"Fiat Ducato", "Iveco Daily", "Renault Master", "Volkswagen Transporter", "Ford Transit",
+                                  "Mercedes-Benz Sprinter"};
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            std::abort();
+        Record r(TripRecord::layout());
+        QByteArray chunk;
+        const QDate base(2024, 1, 1);
+        for (int i = 0; i < kTrips; ++i) {
+            const QDate departure = base.addDays(i % 366);
+            r.setText("txtDataPartenza", departure.toString(QStringLiteral("dd/MM/yyyy")));
+            r.setText("txtOraPartenza", QStringLiteral("08:30"));
+            r.setText("txtDataRientro", departure.addDays(i % 4).toString(QStringLiteral("dd/MM/yyyy")));
+            r.setText("txtOraRientro", QStringLiteral("18:15"));
+            r.setText("txtLuogo", QString::fromLatin1(places[i % 10]));
+            r.setText("txtItinerario", QStringLiteral("Partenza dalla sede, tappa %1, rientro in sede").arg(i));
+            r.setText("txtScopo", QStringLiteral("Consegna materiale presso il cliente numero %1").arg(i % 5000));
+            r.setText("txtVeicolo", QString::fromLatin1(vehicles[(i / 10) % 6]));
+            // Two plates in five hold "AB".
+            r.setText("txtTarga", ((i / 7) % 5 < 2 ? QStringLiteral("AB%1CD") : QStringLiteral("FG%1HL")).arg(i % 1000, 3, 10, QLatin1Char('0')));
+            r.setText("txtConduttore", QStringLiteral("Autista %1").arg(i % 300));
+            r.setText("txtPersone", QStringLiteral("Nessun passeggero"));
+            r.setText("txtTotViaggiatori", QStringLiteral("1"));
+            r.setText("txtMerce", QStringLiteral("Bancali e colli vari"));
+            r.setText("txtDataRif01", departure.toString(QStringLiteral("dd/MM/yyyy")));
+            r.setText("txtStazione01", QStringLiteral("Distributore autostradale"));
+            r.setText("txtLitri01", QString::number(20 + i % 40) + QStringLiteral(",5"));
+            r.setText("txtImporto01", QString::number(30 + i % 70) + QStringLiteral(",25"));
+            r.setText("txtLitriTot", QString::number(20 + i % 40) + QStringLiteral(",5"));
+            r.setText("txtImportoTot", QString::number(30 + i % 70) + QStringLiteral(",25"));
+            r.setText("txtKmPartenza", QString::number(10000 + i));
+            r.setText("txtKmRientro", QString::number(10000 + i + 150 + i % 400));
+            r.setText("txtKmPercorsi", QString::number(150 + i % 400));
+            r.setText("chkInCorso", QStringLiteral("No"));
+            chunk += r.bytes();
+            if (chunk.size() > (8 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+};
+
+Register &trips()
+{
+    static Register r;
+    return r;
+}
+
+void BM_ReadFloor(benchmark::State &state)
+{
+    const QString path = trips().path;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        qint64 total = 0, n;
+        while ((n = f.read(buffer.data(), buffer.size())) > 0)
+            total += n;
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+}
+
+void summary(benchmark::State &state, const ConsumptionSummary::Criteria &criteria)
+{
+    const QString path = trips().path;
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        ConsumptionSummary::Summary s = ConsumptionSummary::build(path, criteria);
+        listed = s.lines.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+// Plate and destination criteria over ten months.
+void BM_SummaryBothCriteria(benchmark::State &state)
+{
+    summary(state, {QStringLiteral("AB"), QStringLiteral("roma"), QDate(2024, 2, 1), QDate(2024, 11, 30)});
+}
+
+// No criteria over the whole year: every trip is listed.
+void BM_SummaryAllTrips(benchmark::State &state)
+{
+    summary(state, {QString(), QString(), QDate(2024, 1, 1), QDate(2024, 12, 31)});
+}
+
+// The sort alone, on the lines of every trip.
+void BM_SortSummaryLines(benchmark::State &state)
+{
+    QStringList all;
+    scanLines(trips().path, TripRecord::layout().size(), ConsumptionSummary::line(), {}, all);
+    for (auto _ : state) {
+        QStringList lines = all;
+        sortLines(lines);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SummaryBothCriteria)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SummaryAllTrips)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SortSummaryLines)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+BENCHMARK_MAIN();
