@@ -2,6 +2,7 @@
 // and every verdict consistent with what the text holds.
 #include "FuzzCheck.h"
 
+#include "core/FormRules.h"
 #include "drivers/IdentifierChecks.h"
 #include "trips/TripRules.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (card.verdict == CardResult::Valid)
         FUZZ_CHECK(!card.brand.isEmpty());
     if (checkIban(text) == IbanVerdict::Valid)
-        FUZZ_CHECK(text.trimmed().size() == 27);
+        FUZZ_CHECK(FormRules::trimmed(text).size() == 27);   // trimmed as the fields trim: codes up to 32
 
     // Five litre and five amount values out of the text: either every value
     // is read and the totals are plain numbers, or one is named and nothing
