@@ -61,6 +61,7 @@ case "${1:-}" in
   bench)
     build
     "$BUILD_DIR/bench/archive_bench"
+    "$BUILD_DIR/bench/summary_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)
