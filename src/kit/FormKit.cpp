@@ -85,6 +85,19 @@ void installKeyboardConventions()
     filter = new EnterPressesButton;
     filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    // Scroll bars: a widget style sheet (the lists, the help text) would
+    // otherwise draw the handle lighter than its groove, so that it reads
+    // as the wrong end. One look for all of them.
+    auto *app = static_cast<QApplication *>(QCoreApplication::instance());
+    if (app->styleSheet().isEmpty())
+        app->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: #E6EDF4; width: 14px; margin: 0; border: none; }"
+            "QScrollBar:horizontal { background: #E6EDF4; height: 14px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: #7F9AB5; min-height: 28px; border-radius: 5px; margin: 2px; }"
+            "QScrollBar::handle:horizontal { background: #7F9AB5; min-width: 28px; border-radius: 5px; margin: 2px; }"
+            "QScrollBar::handle:hover { background: #5F7E9C; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
 }
 
 } // namespace
