@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ListRules.h"
+
+#include <QDate>
+#include <array>
+
+// The gate register of one year, "<yyyy>.vis": 16 counted strings, 1366
+// bytes. Field names are the gate card's control names.
+namespace GateRecord {
+const RecordLayout &layout();
+// The year file: archive folder + trimmed year + ".vis".
+QString path(QStringView year);
+
+// The three daily lists: entered today, left today, not yet left.
+enum class Daily { Entered, Left, Inside };
+const LineLayout &dailyLine(Daily list);
+// Whether a visit belongs to a daily list; `today` as "dd/mm/yyyy".
+bool inDailyList(const char *record, Daily list, const QString &today);
+
+// Visits per month of `year` by their entry date (January first). Visits
+// entered in another year, or with a date that does not name a month, are
+// not counted.
+std::array<int, 12> monthCounts(const QString &path, QStringView year);
+}
