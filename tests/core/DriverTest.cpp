@@ -4,21 +4,10 @@
 #include "drivers/DriverRecord.h"
 #include "fleet/CostRecord.h"
 
+#include "MakeRecord.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-Record driver(std::initializer_list<std::pair<const char *, const char *>> fields)
-{
-    Record r(DriverRecord::layout());
-    for (const auto &[name, value] : fields)
-        r.setText(name, QString::fromUtf8(value));
-    return r;
-}
-
-} // namespace
 
 TEST(DriverRecord, OffsetsMatchTheArchive)
 {
@@ -42,7 +31,7 @@ TEST(DriverRecord, OffsetsMatchTheArchive)
 
 TEST(DriverRecord, ListLinesAndFlags)
 {
-    const Record r = driver({{"txtConducente", "Bianchi Giovanni Battista Maria"}, {"txtRecapito", "333 1234567 (sera)"},
+    const Record r = makeRecord(DriverRecord::layout(), {{"txtConducente", "Bianchi Giovanni Battista Maria"}, {"txtRecapito", "333 1234567 (sera)"},
                              {"txtMarca", "Fiat"}, {"txtModello", "Ducato Maxi"}, {"txtTarga", "AB123CD"},
                              {"txtProgramma", "Agosto, 1-21"}, {"txtNote", "Solo nord Italia"},
                              {"chkFerie", "S\u00ec"}, {"chkTrasferte", "No"}});
@@ -59,7 +48,7 @@ TEST(DriverRecord, ListLinesAndFlags)
         bool onHoliday, inService;
     } cases[] = {{"S\u00ec", true, false}, {"No", false, true}, {"", false, false}, {"si", false, false}, {" No ", false, true}};
     for (const auto &c : cases) {
-        const Record d = driver({{"chkFerie", c.holiday}});
+        const Record d = makeRecord(DriverRecord::layout(), {{"chkFerie", c.holiday}});
         EXPECT_EQ(DriverRecord::flagIs(d.bytes().constData(), Flag::OnHoliday, true), c.onHoliday) << c.holiday;
         EXPECT_EQ(DriverRecord::flagIs(d.bytes().constData(), Flag::OnHoliday, false), c.inService) << c.holiday;
     }

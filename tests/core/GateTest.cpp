@@ -3,21 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include "MakeRecord.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-Record visit(std::initializer_list<std::pair<const char *, const char *>> fields)
-{
-    Record r(GateRecord::layout());
-    for (const auto &[name, value] : fields)
-        r.setText(name, QString::fromUtf8(value));
-    return r;
-}
-
-} // namespace
 
 TEST(GateRecord, OffsetsMatchTheArchive)
 {
@@ -45,13 +34,13 @@ TEST(GateRecord, DailyListsAndTheirLines)
         {" 10/06/2024 ", "   ", true, false, true},         // read trimmed
     };
     for (const auto &c : cases) {
-        const Record r = visit({{"txtDataEnt", c.entry}, {"txtDataUsc", c.exit}});
+        const Record r = makeRecord(GateRecord::layout(), {{"txtDataEnt", c.entry}, {"txtDataUsc", c.exit}});
         const char *b = r.bytes().constData();
         EXPECT_EQ(GateRecord::inDailyList(b, Daily::Entered, today), c.entered) << c.entry << c.exit;
         EXPECT_EQ(GateRecord::inDailyList(b, Daily::Left, today), c.left) << c.entry << c.exit;
         EXPECT_EQ(GateRecord::inDailyList(b, Daily::Inside, today), c.inside) << c.entry << c.exit;
     }
-    const Record r = visit({{"txtDataEnt", "10/06/2024"}, {"txtOraEnt", "08:05"}, {"txtVeicolo", "Mercedes-Benz Sprinter 316 CDI Lungo"},
+    const Record r = makeRecord(GateRecord::layout(), {{"txtDataEnt", "10/06/2024"}, {"txtOraEnt", "08:05"}, {"txtVeicolo", "Mercedes-Benz Sprinter 316 CDI Lungo"},
                             {"txtTarga", "AB123CDEFGHIJ"}, {"txtConduttore", "Rossi"}, {"txtDataUsc", "10/06/2024"}, {"txtOraUsc", "17:30"}});
     EXPECT_EQ(GateRecord::dailyLine(Daily::Entered).build(r),
               QStringLiteral("Mercedes-Benz Sprinter 316 CDI  Targa: AB123CDEFGHI  Ora entrata: 08:05  Uscita: 10/06/2024  Ora: 17:30"
@@ -71,7 +60,7 @@ TEST(GateRecord, MonthCountsByEntryDateOfTheYear)
     f.openOrCreate(path, GateRecord::layout().size());
     for (const auto &[entry, exit] : {std::pair{"15/03/2024", "02/04/2024"}, {"01/03/2024", ""}, {"31/12/2024", ""},
                                       {"05/03/2023", ""}, {"", ""}, {"1/3/2024", ""}, {"05/13/2024", ""}, {"07/01/2024", ""}})
-        f.append(visit({{"txtDataEnt", entry}, {"txtDataUsc", exit}}).bytes());
+        f.append(makeRecord(GateRecord::layout(), {{"txtDataEnt", entry}, {"txtDataUsc", exit}}).bytes());
     f.close();
     const std::array<int, 12> counts = GateRecord::monthCounts(path, u"2024");
     const std::array<int, 12> expected = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1};

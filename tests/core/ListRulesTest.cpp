@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "MakeRecord.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@
 #include <random>
 
 #include <sys/stat.h>
-
-namespace {
-
-Record vehicle(std::initializer_list<std::pair<const char *, const char *>> fields)
-{
-    Record r(VehicleRecord::layout());
-    for (const auto &[name, value] : fields)
-        r.setText(name, QString::fromUtf8(value));
-    return r;
-}
-
-} // namespace
 
 TEST(ListRules, FitColumnPadsAndCuts)
 {
@@ -39,7 +28,7 @@ TEST(ListRules, FitColumnPadsAndCuts)
 
 TEST(ListRules, VehicleLinesFollowTheirColumns)
 {
-    const Record r = vehicle({{"txtTipo", "Autocarro"}, {"txtMarca", "Mercedes-Benz"}, {"txtModello", "Sprinter 316 CDI Furgone Lungo"},
+    const Record r = makeRecord(VehicleRecord::layout(), {{"txtTipo", "Autocarro"}, {"txtMarca", "Mercedes-Benz"}, {"txtModello", "Sprinter 316 CDI Furgone Lungo"},
                               {"txtTarga", "AB123CD"}, {"txtProprietario", "Trasporti Bianchi S.r.l. di Bianchi Giovanni e figli"},
                               {"txtAnno", "2019"}, {"txtChilometri", "184500"}, {"txtScadBollo", "17/06/2024"}});
     EXPECT_EQ(VehicleLists::searchLine().build(r),
@@ -113,9 +102,9 @@ TEST(ListRules, FindInListCyclesThroughMatches)
 
 TEST(ListRules, SearchMatchRule)
 {
-    const Record punto = vehicle({{"txtMarca", "FIAT"}, {"txtModello", "Grande Punto"}, {"txtTarga", "AB123CD"}});
-    const Record xab = vehicle({{"txtMarca", "Alfa Romeo"}, {"txtModello", "Giulia"}, {"txtTarga", "XAB999"}});
-    const Record citta = vehicle({{"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtNote", "uso citt\u00e0"}});
+    const Record punto = makeRecord(VehicleRecord::layout(), {{"txtMarca", "FIAT"}, {"txtModello", "Grande Punto"}, {"txtTarga", "AB123CD"}});
+    const Record xab = makeRecord(VehicleRecord::layout(), {{"txtMarca", "Alfa Romeo"}, {"txtModello", "Giulia"}, {"txtTarga", "XAB999"}});
+    const Record citta = makeRecord(VehicleRecord::layout(), {{"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtNote", "uso citt\u00e0"}});
     struct Case {
         QVector<QPair<const char *, QString>> criteria;
         int inUse;
@@ -160,7 +149,7 @@ TEST(ListRules, UnreadableRecordsAreLeftOutCountedAndTheScanGoesOn)
     ArchiveFile f;
     f.openOrCreate(path, VehicleRecord::layout().size());
     for (const char *date : {"01/06/2024", "31/02/2024", "xx", "02/06/2024", "", "30/12/2030"})
-        f.append(vehicle({{"txtTipo", date}, {"txtScadBollo", date}}).bytes());
+        f.append(makeRecord(VehicleRecord::layout(), {{"txtTipo", date}, {"txtScadBollo", date}}).bytes());
     f.close();
     const int bollo = VehicleRecord::layout().indexOf(QStringLiteral("txtScadBollo"));
     const int offset = VehicleRecord::layout().offset(bollo), capacity = VehicleRecord::layout().capacity(bollo);
