@@ -380,19 +380,14 @@ private slots:
         QVERIFY(file.contains("<x:Name>Anagrafica Conduttori</x:Name>"));
         QVERIFY(file.contains("width=300>Via e numero civico</td>"));
 
-        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        QVERIFY2(!office.isEmpty(), "LibreOffice Calc (soffice) is needed: bash quindora.sh test installs it");
-        QProcess p;
-        p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(h.file(QStringLiteral("lo"))).toString(),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                         QStringLiteral("--outdir"), h.folder(), xls});
-        QVERIFY(p.waitForFinished(120000));
-        const QStringList rows = QString::fromUtf8(h.readFile(QStringLiteral("Conducenti.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QList<QStringList> rows = convertedBySpreadsheetProgram(h, xls);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0).split(QLatin1Char(',')).size(), 25);
-        QVERIFY(rows.at(0).startsWith(QStringLiteral("Cognome e nome,Patenti di guida,Recapito preferenziale,Via e numero civico,Citt\u00e0,")));
-        QVERIFY(rows.at(0).trimmed().endsWith(QStringLiteral("Note,In ferie,Trasferte")));
-        const QStringList cells = rows.at(1).trimmed().split(QLatin1Char(','));
+        QCOMPARE(rows.at(0).size(), 25);
+        QCOMPARE(rows.at(0).mid(0, 5), (QStringList{QStringLiteral("Cognome e nome"), QStringLiteral("Patenti di guida"),
+                                                     QStringLiteral("Recapito preferenziale"), QStringLiteral("Via e numero civico"),
+                                                     QStringLiteral("Citt\u00e0")}));
+        QCOMPARE(rows.at(0).mid(22), (QStringList{QStringLiteral("Note"), QStringLiteral("In ferie"), QStringLiteral("Trasferte")}));
+        const QStringList cells = rows.at(1);
         QCOMPARE(cells.size(), 25);
         QCOMPARE(cells.at(4), QStringLiteral("00184 Roma RM"));
         QCOMPARE(cells.at(17), QStringLiteral("Fiat Ducato"));

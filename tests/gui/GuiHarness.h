@@ -3,6 +3,8 @@
 #include "kit/Platform.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -36,6 +38,10 @@ private:
 };
 
 #include "kit/Forms.h"
+
+// The workbook as LibreOffice Calc reads it, row by row (the test fails
+// when Calc is missing: the test command installs it).
+QList<QStringList> convertedBySpreadsheetProgram(const GuiHarness &h, const QString &xls);
 
 // The text of a printed PDF, laid out as on the page.
 QString pdfText(const QString &path);

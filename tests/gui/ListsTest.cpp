@@ -41,60 +41,6 @@ void addVehicles(const QString &path, std::initializer_list<Fields> vehicles)
     f.close();
 }
 
-// Comma-separated rows with double-quoted fields, as the spreadsheet
-// program writes them.
-QList<QStringList> parseCsv(const QString &csv)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < csv.size(); ++i) {
-        const QChar c = csv.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < csv.size() && csv.at(i + 1) == QLatin1Char('"'))
-                field += csv.at(++i);
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                field += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            rows << (row << field);
-            row.clear();
-            field.clear();
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-        }
-    }
-    if (!row.isEmpty() || !field.isEmpty())
-        rows << (row << field);
-    return rows;
-}
-
-// The workbook as LibreOffice Calc reads it, row by row.
-QList<QStringList> convertedBySpreadsheetProgram(const GuiHarness &h, const QString &xls)
-{
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty()) {
-        QTest::qFail("LibreOffice Calc (soffice) is needed: bash quindora.sh test installs it", __FILE__, __LINE__);
-        return {};
-    }
-    QProcess p;
-    // A profile of its own, so that no other office instance or old profile interferes.
-    const QString profile = QUrl::fromLocalFile(h.file(QStringLiteral("office-profile"))).toString();
-    p.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), h.folder(), xls});
-    if (!p.waitForFinished(120000))
-        return {};
-    const QString csv = QFileInfo(xls).completeBaseName() + QStringLiteral(".csv");
-    return parseCsv(QString::fromUtf8(h.readFile(csv)));
-}
-
 qint64 statusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -267,20 +267,12 @@ private slots:
             click(child(d, "cmdEsporta"));
         };
         click(child(card, "cmdEsporta"));
-        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        QVERIFY2(!office.isEmpty(), "LibreOffice Calc (soffice) is needed: bash quindora.sh test installs it");
-        QProcess p;
-        p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(h.file(QStringLiteral("lo"))).toString(),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                         QStringLiteral("--outdir"), h.folder(), h.file(QStringLiteral("Viaggi.xls"))});
-        QVERIFY(p.waitForFinished(120000));
-        const QStringList rows = QString::fromUtf8(h.readFile(QStringLiteral("Viaggi.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QList<QStringList> rows = convertedBySpreadsheetProgram(h, h.file(QStringLiteral("Viaggi.xls")));
         QCOMPARE(rows.size(), 4);
-        QVERIFY(rows.at(0).startsWith(QStringLiteral("Data partenza,Ora partenza,Data rientro")));
+        QCOMPARE(rows.at(0).mid(0, 3), (QStringList{QStringLiteral("Data partenza"), QStringLiteral("Ora partenza"), QStringLiteral("Data rientro")}));
         for (int r = 1; r < 4; ++r) {
-            const QStringList cells = rows.at(r).trimmed().split(QLatin1Char(','));
-            QCOMPARE(cells.size(), 20);
-            QCOMPARE(cells.last(), QStringLiteral("S\u00ec"));
+            QCOMPARE(rows.at(r).size(), 20);
+            QCOMPARE(rows.at(r).last(), QStringLiteral("S\u00ec"));
         }
     }
 };
