@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
