@@ -190,8 +190,7 @@ private slots:
         click(child(card, "cmdNuovo"));
         h.script.onModal = [&](QDialog *d) {
             auto *list = child<LinesList>(d, "lstRecords");
-            list->selectRow(0);
-            emit list->doubleClicked(list->model()->index(0, 0));
+            doubleClickRow(list, 0);
             QVERIFY(!d->isVisible());
         };
         click(child(card, "cmdServizio"));
@@ -221,8 +220,7 @@ private slots:
             auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
             token = s->lblMemory->text();
             click(child(s, "btnCerca"));
-            s->lstRecords->selectRow(0);
-            emit s->lstRecords->doubleClicked(s->lstRecords->model()->index(0, 0));
+            doubleClickRow(s->lstRecords, 0);
         };
         click(child(card, "cmdImporta"));
         QCOMPARE(token, QStringLiteral("anagrafica"));
@@ -321,8 +319,7 @@ private slots:
             click(child(s, "btnCerca"));
             lines = s->lstRecords->lines();
             count = s->lblTrovate->text();
-            s->lstRecords->selectRow(0);
-            emit s->lstRecords->doubleClicked(s->lstRecords->model()->index(0, 0));
+            doubleClickRow(s->lstRecords, 0);
         };
         click(child(card, "cmdTrova"));
         QCOMPARE(count, QStringLiteral("Il presente elenco contiene 1 schede"));
@@ -346,8 +343,7 @@ private slots:
         picker.show();
         field(&picker, "txtConducente")->setText(QStringLiteral("Bianchi"));
         click(child(&picker, "btnCerca"));
-        picker.lstRecords->selectRow(0);
-        emit picker.lstRecords->doubleClicked(picker.lstRecords->model()->index(0, 0));
+        doubleClickRow(picker.lstRecords, 0);
         QCOMPARE(field(&km, "txtConducente")->text(), QStringLiteral("Bianchi Ugo"));
         QVERIFY(field(&km, "txtCodFisc")->text().isEmpty());
         QCOMPARE(field(&km, "txtTarga")->text(), QStringLiteral("prima"));

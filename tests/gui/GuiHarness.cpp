@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/Clock.h"
 #include "app/Password.h"
+#include "kit/ListWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -98,6 +99,16 @@ QList<QStringList> convertedBySpreadsheetProgram(const GuiHarness &h, const QStr
         return {};
     const QString csv = QFileInfo(xls).completeBaseName() + QStringLiteral(".csv");
     return parseCsv(QString::fromUtf8(h.readFile(csv)));
+}
+
+void doubleClickRow(LinesList *list, int row)
+{
+    QVERIFY(list && row < list->model()->rowCount());
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
 void click(QWidget *w)

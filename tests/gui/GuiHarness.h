@@ -52,6 +52,10 @@ QLineEdit *field(QObject *form, const char *name);
 // Types into a field as the user would, replacing what it holds.
 void type(QWidget *form, const char *name, const QString &text);
 
+class LinesList;
+// Double-clicks a line of a list with the mouse, as the user opens a record.
+void doubleClickRow(LinesList *list, int row);
+
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);
 

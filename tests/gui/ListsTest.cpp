@@ -59,12 +59,6 @@ void resetPeakMemory()
         f.write("5");
 }
 
-void doubleClickRow(LinesList *list, int row)
-{
-    list->selectRow(row);
-    emit list->doubleClicked(list->model()->index(row, 0));
-}
-
 } // namespace
 
 class ListsTest : public QObject

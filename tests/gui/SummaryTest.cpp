@@ -382,8 +382,7 @@ private slots:
             QVERIFY(s);
             token = s->lblMemory->text();
             click(child(s, "btnCerca"));
-            s->lstRecords->selectRow(0);
-            emit s->lstRecords->doubleClicked(s->lstRecords->model()->index(0, 0));
+            doubleClickRow(s->lstRecords, 0);
         };
         click(child(f, "impCliente"));
         QCOMPARE(token, QStringLiteral("riepcosti"));

@@ -71,8 +71,7 @@ private slots:
             auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
             token = s->lblMemory->text();
             click(child(s, "btnCerca"));
-            s->lstRecords->selectRow(0);
-            emit s->lstRecords->doubleClicked(s->lstRecords->model()->index(0, 0));
+            doubleClickRow(s->lstRecords, 0);
         };
         click(child(card, "impVeicolo"));
         QCOMPARE(token, QStringLiteral("servizi"));
@@ -129,8 +128,7 @@ private slots:
             QCOMPARE(d->windowTitle(), QStringLiteral(" Riepilogo viaggi in corso"));
             auto *list = child<LinesList>(d, "lstRecords");
             lines = list->lines();
-            list->selectRow(0);
-            emit list->doubleClicked(list->model()->index(0, 0));
+            doubleClickRow(list, 0);
         };
         click(child(card, "cmdInCorso"));
         QCOMPARE(lines.size(), 1);
@@ -234,8 +232,7 @@ private slots:
             field(s, "txtTarga")->setText(QStringLiteral("ab"));
             click(child(s, "btnCerca"));
             lines = s->lstRecords->lines();
-            s->lstRecords->selectRow(0);
-            emit s->lstRecords->doubleClicked(s->lstRecords->model()->index(0, 0));
+            doubleClickRow(s->lstRecords, 0);
         };
         click(child(card, "cmdTrova"));
         QCOMPARE(lines.size(), 1);
