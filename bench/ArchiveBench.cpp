@@ -9,7 +9,8 @@
 
 #include <QDate>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +20,15 @@ namespace {
 
 constexpr int kVehicles = 100000;
 
-struct Archive {
-    QTemporaryDir dir;
-    QString path;
+struct Archive : GeneratedFile {
     Archive()
+        : GeneratedFile(QStringLiteral("Parco_Automezzi.pro"))
     {
-        path = dir.filePath(QStringLiteral("Parco_Automezzi.pro"));
-        // QUINDORA_BENCH_KEEP=1 leaves the generated archive behind for profiling.
-        if (qEnvironmentVariableIsSet("QUINDORA_BENCH_KEEP")) {
-            dir.setAutoRemove(false);
-            std::fprintf(stderr, "archive: %s\n", qPrintable(path));
-        }
         const char *types[] = {"Autovettura", "Furgone", "Autocarro", "Motociclo", "Pulmino"};
         const char *brands[] = {"Fiat", "Iveco", "Renault", "Volkswagen", "Ford", "Peugeot", "Mercedes-Benz", "Opel"};
         const char *models[] = {"Punto", "Daily", "Master", "Transporter", "Transit", "Partner", "Sprinter", "Vivaro", "Panda"};
         const char *owners[] = {"Trasporti Rossi S.r.l.", "Bianchi Logistica", "Verdi & Figli", "Comune di Brescia"};
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
         Record r(VehicleRecord::layout());
-        QByteArray chunk;
         const QDate base(2024, 1, 1);
         for (int i = 0; i < kVehicles; ++i) {
             r.setText("txtTipo", QString::fromLatin1(types[i % 5]));
@@ -53,13 +44,9 @@ struct Archive {
             // Every road tax date is due, so the list holds all vehicles.
             r.setText("txtScadBollo", base.addDays(i % 150).toString(QStringLiteral("dd/MM/yyyy")));
             r.setText("txtScadRevisione", base.addDays(400 + i % 300).toString(QStringLiteral("dd/MM/yyyy")));
-            chunk += r.bytes();
-            if (chunk.size() > (8 << 20)) {
-                f.write(chunk);
-                chunk.clear();
-            }
+            append(r.bytes());
         }
-        f.write(chunk);
+        finish();
     }
 };
 
@@ -71,16 +58,7 @@ Archive &archive()
 
 void BM_ReadFloor(benchmark::State &state)
 {
-    const QString path = archive().path;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        qint64 total = 0, n;
-        while ((n = f.read(buffer.data(), buffer.size())) > 0)
-            total += n;
-        benchmark::DoNotOptimize(total);
-    }
+    readWhole(state, archive().path);
 }
 
 void BM_SearchTwoCriteria(benchmark::State &state)
@@ -163,7 +141,7 @@ void BM_ExportWriter(benchmark::State &state)
         }
         return out;
     }();
-    const QString path = archive().dir.filePath(QStringLiteral("Parco_Automezzi.xls"));
+    const QString path = archive().folderFile(QStringLiteral("Parco_Automezzi.xls"));
     for (auto _ : state)
         SpreadsheetWriter::writeFile(path, VehicleLists::exportSheetName(), VehicleLists::sheetColumns(), int(rows.size()),
                                      [](int r, int c) { return rows[r][c]; });

@@ -7,7 +7,8 @@
 
 #include <QDate>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,26 +19,15 @@ namespace {
 
 constexpr int kTrips = 100000;
 
-struct Register {
-    QTemporaryDir dir;
-    QString path;
+struct Register : GeneratedFile {
     Register()
+        : GeneratedFile(TripRecord::fileName())
     {
-        path = dir.filePath(TripRecord::fileName());
-        // QUINDORA_BENCH_KEEP=1 leaves the generated register behind for profiling.
-        if (qEnvironmentVariableIsSet("QUINDORA_BENCH_KEEP")) {
-            dir.setAutoRemove(false);
-            std::fprintf(stderr, "register: %s\n", qPrintable(path));
-        }
         const char *places[] = {"Roma Termini", "Milano Centrale", "Romano di Lombardia", "Brescia", "Torino Porta Nuova",
                                 "Napoli", "Firenze", "Bologna", "Verona", "Roma Fiumicino"};
         const char *vehicles[] = {"Fiat Ducato", "Iveco Daily", "Renault Master", "Volkswagen Transporter", "Ford Transit",
                                   "Mercedes-Benz Sprinter"};
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            std::abort();
         Record r(TripRecord::layout());
-        QByteArray chunk;
         const QDate base(2024, 1, 1);
         for (int i = 0; i < kTrips; ++i) {
             const QDate departure = base.addDays(i % 366);
@@ -65,13 +55,9 @@ struct Register {
             r.setText("txtKmRientro", QString::number(10000 + i + 150 + i % 400));
             r.setText("txtKmPercorsi", QString::number(150 + i % 400));
             r.setText("chkInCorso", QStringLiteral("No"));
-            chunk += r.bytes();
-            if (chunk.size() > (8 << 20)) {
-                f.write(chunk);
-                chunk.clear();
-            }
+            append(r.bytes());
         }
-        f.write(chunk);
+        finish();
     }
 };
 
@@ -83,17 +69,7 @@ Register &trips()
 
 void BM_ReadFloor(benchmark::State &state)
 {
-    const QString path = trips().path;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        qint64 total = 0, n;
-        while ((n = f.read(buffer.data(), buffer.size())) > 0)
-            total += n;
-        benchmark::DoNotOptimize(total);
-    }
-    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+    readWhole(state, trips().path);
 }
 
 void summary(benchmark::State &state, const ConsumptionSummary::Criteria &criteria)
