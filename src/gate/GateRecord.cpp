@@ -4,6 +4,10 @@
 #include "core/CountedString.h"
 #include "core/FormRules.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 namespace GateRecord {
 
 const RecordLayout &layout()
@@ -20,6 +24,11 @@ const RecordLayout &layout()
 QString path(QStringView year)
 {
     return archivePath(FormRules::trimmed(year) + QStringLiteral(".vis"));
+}
+
+bool isYear(QStringView text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 namespace {
@@ -64,21 +73,33 @@ bool inDailyList(const char *record, Daily list, const QString &today)
     return false;
 }
 
-std::array<int, 12> monthCounts(const QString &path, QStringView year)
+const LineLayout &searchLine()
 {
-    std::array<int, 12> counts{};
-    const QString wanted = FormRules::trimmed(year);
+    static const LineLayout line(layout(), {{nullptr, {"txtVeicolo"}, 28}, {"  Targa: "}, {nullptr, {"txtTarga"}, 12},
+                                            {"  Entrata: "}, {nullptr, {"txtDataEnt"}, 10}, {"  Ora: "}, {nullptr, {"txtOraEnt"}, 5},
+                                            {"  Uscita: "}, {nullptr, {"txtDataUsc"}, 10}, {"  Ora: "}, {nullptr, {"txtOraUsc"}, 5},
+                                            {"  Conduttore: "}, {nullptr, {"txtConduttore"}, -1}});
+    return line;
+}
+
+MonthCounts monthCounts(const QString &path, QStringView year)
+{
+    MonthCounts counts;
+    const int wanted = FormRules::trimmed(year).toInt();
+    // Looking at a year must not leave an empty register of that year behind.
+    if (!QFile::exists(path))
+        return counts;
     ArchiveFile file;
     file.openOrCreate(path, layout().size());
     while (!file.atEnd()) {
-        // The entry date padded with ten blanks: characters 4-5 the month, 7-10 the year.
-        const QString date = text(file.readNextView().data(), "txtDataEnt") + QString(10, QLatin1Char(' '));
-        const QString month = FormRules::trimmed(QStringView(date).mid(3, 2));
-        const QString y = FormRules::trimmed(QStringView(date).mid(6, 4));
-        bool ok = false;
-        const int m = month.toInt(&ok);
-        if (month.size() == 2 && ok && m >= 1 && m <= 12 && y == wanted)
-            ++counts[size_t(m - 1)];
+        const QByteArrayView record = file.readNextView();
+        // The entry date is the first counted string of the record.
+        const int length = std::min(int(static_cast<unsigned char>(record[0])), layout().capacity(0));
+        int y = 0, m = 0, d = 0;
+        if (!FormRules::parseDateParts(record.data() + 1, length, &y, &m, &d))
+            ++counts.excluded;
+        else if (y == wanted)
+            ++counts.months[size_t(m - 1)];
     }
     file.close();
     return counts;

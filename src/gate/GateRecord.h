@@ -11,6 +11,12 @@ namespace GateRecord {
 const RecordLayout &layout();
 // The year file: archive folder + trimmed year + ".vis".
 QString path(QStringView year);
+// A year names a file, so only exactly four digits are one.
+bool isYear(QStringView text);
+inline const char *const kYearWarning = "Attenzione: indicare l'anno solare utilizzando quattro cifre.";
+
+// The line of a visit in the search results.
+const LineLayout &searchLine();
 
 // The three daily lists: entered today, left today, not yet left.
 enum class Daily { Entered, Left, Inside };
@@ -19,7 +25,12 @@ const LineLayout &dailyLine(Daily list);
 bool inDailyList(const char *record, Daily list, const QString &today);
 
 // Visits per month of `year` by their entry date (January first). Visits
-// entered in another year, or with a date that does not name a month, are
-// not counted.
-std::array<int, 12> monthCounts(const QString &path, QStringView year);
+// entered in another year are not counted; a visit whose entry date is not
+// a date is left out and counted apart. A year without a register counts
+// nothing and creates no file. Throws ArchiveError when the file cannot be read.
+struct MonthCounts {
+    std::array<int, 12> months{};
+    int excluded = 0;
+};
+MonthCounts monthCounts(const QString &path, QStringView year);
 }

@@ -1,6 +1,7 @@
 #include "core/ArchiveFile.h"
 #include "gate/GateRecord.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "MakeRecord.h"
@@ -62,8 +63,33 @@ TEST(GateRecord, MonthCountsByEntryDateOfTheYear)
                                       {"05/03/2023", ""}, {"", ""}, {"1/3/2024", ""}, {"05/13/2024", ""}, {"07/01/2024", ""}})
         f.append(makeRecord(GateRecord::layout(), {{"txtDataEnt", entry}, {"txtDataUsc", exit}}).bytes());
     f.close();
-    const std::array<int, 12> counts = GateRecord::monthCounts(path, u"2024");
+    const GateRecord::MonthCounts counts = GateRecord::monthCounts(path, u"2024");
     const std::array<int, 12> expected = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(counts, expected);
-    EXPECT_EQ(GateRecord::monthCounts(path, u"2023")[2], 1);
+    EXPECT_EQ(counts.months, expected);
+    EXPECT_EQ(counts.excluded, 3);   // "", "1/3/2024" and "05/13/2024" are not dates
+    EXPECT_EQ(GateRecord::monthCounts(path, u"2023").months[2], 1);
+
+    // Looking at a year without a register counts nothing and creates nothing.
+    const QString none = dir.filePath(QStringLiteral("2019.vis"));
+    const GateRecord::MonthCounts empty = GateRecord::monthCounts(none, u"2019");
+    EXPECT_EQ(empty.months, (std::array<int, 12>{}));
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST(GateRecord, YearMustBeFourDigits)
+{
+    for (const char16_t *bad : {u"../x", u"..\\x", u"202", u"20245", u" 2024", u"2O24", u"", u"２０２４"})
+        EXPECT_FALSE(GateRecord::isYear(bad)) << QString::fromUtf16(bad).toStdString();
+    EXPECT_TRUE(GateRecord::isYear(u"2024"));
+    EXPECT_TRUE(GateRecord::isYear(u"0000"));
+}
+
+TEST(GateRecord, SearchLine)
+{
+    const Record r = makeRecord(GateRecord::layout(), {{"txtDataEnt", "10/06/2024"}, {"txtOraEnt", "08:05"},
+                                                       {"txtVeicolo", "Mercedes-Benz Sprinter 316 CDI"}, {"txtTarga", "ab123cd"},
+                                                       {"txtConduttore", "Rossi Mario"}});
+    EXPECT_EQ(GateRecord::searchLine().build(r),
+              QStringLiteral("Mercedes-Benz Sprinter 316 C  Targa: ab123cd       Entrata: 10/06/2024  Ora: 08:05  Uscita: "
+                             "            Ora:        Conduttore: Rossi Mario"));
 }
