@@ -14,17 +14,8 @@ ListSource drivers(const LineLayout &line)
 
 SummarySetup listSetup(const char *form, const char *title, const LineLayout &line, Flag flag, bool yes)
 {
-    SummarySetup setup;
-    setup.objectName = QLatin1String(form);
-    setup.caption = QLatin1Char(' ') + QString::fromUtf8(title);
-    setup.size = QSize(930, 632);
-    setup.sentence = QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda");
-    setup.printTitle = QString::fromUtf8(title);
-    setup.source = drivers(line);
-    setup.filter = [flag, yes](const char *record) { return DriverRecord::flagIs(record, flag, yes); };
-    setup.hasSearch = true;
-    setup.handOff = showOnCard("TfrmAnagrafica");
-    return setup;
+    return cardListSetup(QLatin1String(form), QLatin1Char(' ') + QString::fromUtf8(title), QString::fromUtf8(title), drivers(line),
+                         [flag, yes](const char *record) { return DriverRecord::flagIs(record, flag, yes); }, "TfrmAnagrafica", false);
 }
 
 const QVector<Criterion> kCriteria = {

@@ -70,14 +70,8 @@ TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
 {
     setWindowTitle(QStringLiteral(" Quindora 5.0 - Scadenze Imminenti"));
     QFrame *pan = panel();
-    auto *pic = new QLabel(pan);
-    pic->setObjectName(QStringLiteral("imgTitolo"));
-    pic->setGeometry(40, 30, 96, 96);
-    pic->setPixmap(FormKit::picture(QStringLiteral("tile_imminenti"), QSize(96, 96)));
-    auto *title = new QLabel(QStringLiteral("Scadenze Imminenti"), pan);
-    title->setGeometry(156, 44, 420, 36);
-    title->setFont(FormKit::verdana(26, true));
-    title->setStyleSheet(QStringLiteral("color: #B0520F; background: transparent;"));
+    addMenuTitle(pan, QStringLiteral("tile_imminenti"), QStringLiteral("Scadenze Imminenti"), QColor(0xB0, 0x52, 0x0F), QPoint(40, 30), 96)
+        ->setFont(FormKit::verdana(26, true));
     auto *hint = new QLabel(QStringLiteral("Premi il pulsante relativo al tipo di scadenze imminenti da riepilogare."), pan);
     hint->setGeometry(156, 84, 420, 40);
     hint->setWordWrap(true);

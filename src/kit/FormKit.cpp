@@ -642,6 +642,17 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, in
     return l;
 }
 
+QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size)
+{
+    auto *pic = new QLabel(panel);
+    pic->setObjectName(QStringLiteral("imgTitolo"));
+    pic->setGeometry(at.x(), at.y(), size, size);
+    pic->setPixmap(FormKit::picture(svg, QSize(size, size)));
+    QLabel *label = addLabel(panel, title, QRect(at.x() + size + 20, at.y() + 6, panel->width() - at.x() - size - 40, 36), 24, true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+    return label;
+}
+
 QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry)
 {
     auto *band = new QFrame(panel);

@@ -168,5 +168,9 @@ class QPushButton;
 QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry);
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
 
+// The picture and big title at the top of a module's menu: the picture
+// `size` square at `at`, the title beside it in `colour`.
+QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size);
+
 // Status line band at the bottom of a panel.
 QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry);

@@ -47,7 +47,10 @@ public:
         m_painter.setFont(m.font);
         m_painter.setPen(m.colour);
         const QRectF inner = r.adjusted(m.padMm * m_scale, 0, -m.padMm * m_scale, 0);
-        m_painter.drawText(inner, int(m.align) | Qt::TextSingleLine, m.text);
+        if (m.wrap)
+            m_painter.drawText(inner, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap, m.text);
+        else
+            m_painter.drawText(inner, int(m.align) | Qt::TextSingleLine, m.text);
         m_painter.restore();
     }
 

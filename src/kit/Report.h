@@ -13,7 +13,7 @@ class QPrinter;
 
 // A small report layer on QPainter: pages of named memos, caption strips,
 // value boxes and pictures placed in millimetres inside the margins. Memo
-// text is one line, cut at its box edge.
+// text is one line, cut at its box edge, unless the memo wraps its words.
 namespace Report {
 
 // Report units are pixels at 96 dpi.
@@ -28,6 +28,7 @@ struct Memo {
     bool frame = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double padMm = 0;      // text inset from the left edge
+    bool wrap = false;     // words wrap from the top; what does not fit is cut
 };
 
 // One-page sheet of a card.

@@ -187,3 +187,20 @@ std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName)
             card->showStored(bytes, position);
     };
 }
+
+SummarySetup cardListSetup(const QString &objectName, const QString &caption, const QString &printTitle, const ListSource &source,
+                           std::function<bool(const char *record)> filter, const char *cardName, bool footerWithTime)
+{
+    SummarySetup setup;
+    setup.objectName = objectName;
+    setup.caption = caption;
+    setup.size = QSize(930, 632);
+    setup.sentence = QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda");
+    setup.printTitle = printTitle;
+    setup.source = source;
+    setup.filter = std::move(filter);
+    setup.hasSearch = true;
+    setup.footerWithTime = footerWithTime;
+    setup.handOff = showOnCard(cardName);
+    return setup;
+}

@@ -31,6 +31,11 @@ std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &lay
 // A hand-off that shows the record on a card, as its own paging would.
 std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName);
 
+// A summary list opened from a card: searchable, its lines double-clicked
+// back into the card; the printed footer with the time or the date alone.
+SummarySetup cardListSetup(const QString &objectName, const QString &caption, const QString &printTitle, const ListSource &source,
+                           std::function<bool(const char *record)> filter, const char *cardName, bool footerWithTime);
+
 struct SearchSetup {
     QString objectName;
     QString caption;

@@ -63,30 +63,41 @@ Report::Sheet SheetDialog::buildSheet() const
     Report::Sheet sheet;
     const QFont caption = Report::font(QStringLiteral("Arial"), 8, true);
     const QFont value = Report::font(QStringLiteral("Arial"), 8);
-    sheet.addMemo(QStringLiteral("txtNome"), {QRectF(1, 1, 188, 8), m_setup.title, Report::font(QStringLiteral("Arial"), 12), Qt::white,
-                                              m_setup.titleFill, false, Qt::AlignCenter});
     if (m_setup.photoMm.isValid())
         sheet.setPicture(m_setup.photoMm, imgLogo->image());
-    for (const SheetField &f : m_setup.fields) {
-        const QString name = QLatin1String(f.control);
-        const double side = m_setup.captionWidthMm;
-        // Captions stand above their values, or beside them on one row.
-        const QRectF captionBox = side > 0 ? QRectF(f.left, f.top, side, 5) : QRectF(f.left, f.top, f.width, 4.8);
-        const QRectF valueBox = side > 0 ? QRectF(f.left + side, f.top, f.width - side, 5) : QRectF(f.left, f.top + 5, f.width, 6);
-        if (side > 0)
-            sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::black,
-                                                             Qt::transparent, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
-        else
-            sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::white, kRoyalBlue,
-                                                             false, Qt::AlignLeft | Qt::AlignVCenter, 1});
-        const auto text = [this](const char *control) {
-            const QWidget *source = m_card ? m_card->findChild<QWidget *>(QLatin1String(control)) : nullptr;
-            return source ? FormRules::trimmed(controlText(source)) : QString();
-        };
-        QString shown = f.compose ? f.compose(m_card) : text(f.control);
-        if (f.control2)
-            shown = FormRules::trimmed(QString(shown + QString::fromUtf8(f.joiner) + text(f.control2)));
-        sheet.addMemo(name, {valueBox, shown, value, Qt::black, Qt::transparent, side <= 0, Qt::AlignLeft | Qt::AlignVCenter, 1});
+    const auto text = [this](const char *control) {
+        const QWidget *source = m_card ? m_card->findChild<QWidget *>(QLatin1String(control)) : nullptr;
+        return source ? FormRules::trimmed(controlText(source)) : QString();
+    };
+    const QVector<SheetCopy> copies = m_setup.copies.isEmpty() ? QVector<SheetCopy>{{QString(), QString(), 0}} : m_setup.copies;
+    for (const SheetCopy &copy : copies) {
+        const double dy = copy.offsetMm;
+        sheet.addMemo(QStringLiteral("txtNome") + copy.suffix, {QRectF(1, 1 + dy, 188, 8), m_setup.title, Report::font(QStringLiteral("Arial"), 12),
+                                                               Qt::white, m_setup.titleFill, false, Qt::AlignCenter});
+        if (!copy.mark.isEmpty())
+            sheet.addMemo(QStringLiteral("txtCopia") + copy.suffix, {QRectF(1, 10 + dy, 188, 5), copy.mark, Report::font(QStringLiteral("Arial"), 9, true),
+                                                                    Qt::black, Qt::transparent, false, Qt::AlignRight | Qt::AlignVCenter});
+        for (const SheetField &f : m_setup.fields) {
+            const QString name = QLatin1String(f.control) + copy.suffix;
+            const double side = m_setup.captionWidthMm;
+            const double top = f.top + dy;
+            const double tall = f.heightMm > 0 ? f.heightMm : (side > 0 ? 5 : 6);
+            // Captions stand above their values, or beside them on one row.
+            const QRectF captionBox = side > 0 ? QRectF(f.left, top, side, 5) : QRectF(f.left, top, f.width, 4.8);
+            const QRectF valueBox = side > 0 ? QRectF(f.left + side, top, f.width - side, tall) : QRectF(f.left, top + 5, f.width, tall);
+            if (side > 0)
+                sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::black,
+                                                                 Qt::transparent, false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+            else
+                sheet.addMemo(name + QStringLiteral("Caption"), {captionBox, QString::fromUtf8(f.caption), caption, Qt::white, kRoyalBlue,
+                                                                 false, Qt::AlignLeft | Qt::AlignVCenter, 1});
+            QString shown = f.compose ? f.compose(m_card) : text(f.control);
+            if (f.control2)
+                shown = FormRules::trimmed(QString(shown + QString::fromUtf8(f.joiner) + text(f.control2)));
+            Report::Memo memo{valueBox, shown, value, Qt::black, Qt::transparent, side <= 0, Qt::AlignLeft | Qt::AlignVCenter, 1};
+            memo.wrap = f.heightMm > 0;
+            sheet.addMemo(name, memo);
+        }
     }
     if (m_setup.footerTopMm > 0)
         sheet.addMemo(QStringLiteral("txtCalce"), {QRectF(1, m_setup.footerTopMm, 188, 6), ListOps::footerWithTime(), value, Qt::black,
@@ -104,6 +115,8 @@ void SheetDialog::btnStampaClick()
         else
             Platform::print(this, m_setup.documentName, false, render);
     } catch (const std::exception &) {
+        if (!m_setup.closeOnFailure)
+            return;
         Platform::notice(this, Platform::MessageKind::Warning, m_setup.failureText);
     }
     accept();

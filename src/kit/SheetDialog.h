@@ -18,6 +18,17 @@ struct SheetField {
     const char *control2 = nullptr;
     // Or a text composed from the card (then `control` only names the memo).
     QString (*compose)(const QWidget *card) = nullptr;
+    // A value box this tall (mm) wraps its words; 0: one line.
+    double heightMm = 0;
+};
+
+// One of several copies of the sheet on the same page: its memos are named
+// with the suffix, its mark stands under the title, and it lies `offsetMm`
+// lower on the page.
+struct SheetCopy {
+    QString suffix;
+    QString mark;
+    double offsetMm;
 };
 
 struct SheetSetup {
@@ -32,6 +43,8 @@ struct SheetSetup {
     double footerTopMm = 0;          // 0: none; else "Stampa eseguita in data ... alle ore ..." there
     QColor titleFill = QColor(0x41, 0x69, 0xE1);
     double captionWidthMm = 0;       // 0: captions above the values; else beside them, this wide
+    QVector<SheetCopy> copies;       // empty: one copy, memos named as the controls
+    bool closeOnFailure = true;      // false: a failure leaves the dialog open, without a message
 };
 
 // Print or preview dialog of a card's sheet.

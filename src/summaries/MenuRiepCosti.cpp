@@ -198,12 +198,7 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget *parent)
 {
     setWindowTitle(QStringLiteral(" Quindora 5.0 - Riepilogo consumi carburante e chilometri percorsi"));
     QFrame *pan = panel();
-    auto *pic = new QLabel(pan);
-    pic->setObjectName(QStringLiteral("imgTitolo"));
-    pic->setGeometry(36, 26, 80, 80);
-    pic->setPixmap(FormKit::picture(QStringLiteral("tile_consumi"), QSize(80, 80)));
-    QLabel *title = addLabel(pan, QStringLiteral("Riepilogo Consumi"), QRect(136, 28, 580, 34), 24, true);
-    title->setStyleSheet(QStringLiteral("color: #2A6B41; background: transparent;"));
+    addMenuTitle(pan, QStringLiteral("tile_consumi"), QStringLiteral("Riepilogo Consumi"), QColor(0x2A, 0x6B, 0x41), QPoint(36, 26), 80);
     instruction(pan, QStringLiteral("Indicare l'anno solare di interesse, la targa del veicolo e/o il luogo di destinazione."),
                 QRect(136, 66, 590, 40));
     instruction(pan,

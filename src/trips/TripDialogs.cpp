@@ -17,18 +17,8 @@ ListSource trips()
 
 SummarySetup inProgressSetup()
 {
-    SummarySetup setup;
-    setup.objectName = QStringLiteral("TfrmInCorso");
-    setup.caption = QStringLiteral(" Riepilogo viaggi in corso");
-    setup.size = QSize(930, 632);
-    setup.sentence = QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda");
-    setup.printTitle = QStringLiteral("Riepilogo viaggi in corso");
-    setup.source = trips();
-    setup.filter = &TripRules::inProgress;
-    setup.hasSearch = true;
-    setup.footerWithTime = true;
-    setup.handOff = showOnCard("TfrmServizi");
-    return setup;
+    return cardListSetup(QStringLiteral("TfrmInCorso"), QStringLiteral(" Riepilogo viaggi in corso"),
+                         QStringLiteral("Riepilogo viaggi in corso"), trips(), &TripRules::inProgress, "TfrmServizi", true);
 }
 
 const QVector<Criterion> kCriteria = {

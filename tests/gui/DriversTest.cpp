@@ -215,15 +215,7 @@ private slots:
         GuiHarness::activate(card);
         type(card, "txtConducente", QStringLiteral("sostituito"));
         type(card, "txtNote", QStringLiteral("resta"));
-        QString token;
-        h.script.onModal = [&](QDialog *d) {
-            auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
-            token = s->lblMemory->text();
-            click(child(s, "btnCerca"));
-            doubleClickRow(s->lstRecords, 0);
-        };
-        click(child(card, "cmdImporta"));
-        QCOMPARE(token, QStringLiteral("anagrafica"));
+        QCOMPARE(pickFirstVehicle(h, child(card, "cmdImporta")), QStringLiteral("anagrafica"));
         const std::pair<const char *, const char *> expected[] = {
             {"txtVeicolo", "Furgone"},       {"txtMarca", "Iveco"},   {"txtModello", "Daily"},     {"txtColore", "Bianco"},
             {"txtAlimentazione", "Gasolio"}, {"txtTarga", "AB123CD"}, {"txtConducente", ""},       {"txtRecapito", "0612345"},

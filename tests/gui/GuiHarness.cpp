@@ -2,12 +2,14 @@
 
 #include "app/Application.h"
 #include "core/Clock.h"
+#include "fleet/VehicleDialogs.h"
 #include "app/Password.h"
 #include "kit/ListWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -161,4 +163,20 @@ QWidget *GuiHarness::login()
     QTest::keyClicks(login->txtPassword, QStringLiteral("quindora"));
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     return form("TfrmAvvio");
+}
+
+QString pickFirstVehicle(GuiHarness &h, QWidget *button)
+{
+    QString token;
+    h.script.onModal = [&](QDialog *d) {
+        auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
+        if (!s)
+            return;
+        token = s->lblMemory->text();
+        click(child(s, "btnCerca"));
+        doubleClickRow(s->lstRecords, 0);
+    };
+    click(button);
+    h.script.onModal = {};
+    return token;
 }

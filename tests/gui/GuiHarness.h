@@ -59,6 +59,11 @@ void doubleClickRow(LinesList *list, int row);
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);
 
+// Clicks a button that opens the vehicle search, searches with no criteria
+// and double-clicks the first vehicle. Returns the token the search was
+// opened with (empty when no vehicle search opened).
+QString pickFirstVehicle(GuiHarness &h, QWidget *button);
+
 template <typename T = QWidget>
 T *child(QObject *parent, const char *name)
 {

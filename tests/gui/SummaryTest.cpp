@@ -376,16 +376,7 @@ private slots:
         QVERIFY(f);
 
         // The plate comes from the vehicle search.
-        QString token;
-        h.script.onModal = [&](QDialog *d) {
-            auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
-            QVERIFY(s);
-            token = s->lblMemory->text();
-            click(child(s, "btnCerca"));
-            doubleClickRow(s->lstRecords, 0);
-        };
-        click(child(f, "impCliente"));
-        QCOMPARE(token, QStringLiteral("riepcosti"));
+        QCOMPARE(pickFirstVehicle(h, child(f, "impCliente")), QStringLiteral("riepcosti"));
         QCOMPARE(f->txtCliente->text(), QStringLiteral("AB123CD"));
         GuiHarness::activate(f);
 

@@ -66,15 +66,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field(card, "txtDataRientro"));
 
         // The vehicle from the vehicle search: make and model, plate.
-        QString token;
-        h.script.onModal = [&](QDialog *d) {
-            auto *s = qobject_cast<TfrmTrovaAutomezzi *>(d);
-            token = s->lblMemory->text();
-            click(child(s, "btnCerca"));
-            doubleClickRow(s->lstRecords, 0);
-        };
-        click(child(card, "impVeicolo"));
-        QCOMPARE(token, QStringLiteral("servizi"));
+        QCOMPARE(pickFirstVehicle(h, child(card, "impVeicolo")), QStringLiteral("servizi"));
         QCOMPARE(field(card, "txtVeicolo")->text(), QStringLiteral("Iveco Daily"));
         QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("AB123CD"));
 
