@@ -1,0 +1,179 @@
+#include "maintenance/AppointmentRecord.h"
+
+#include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+#include "core/FormRules.h"
+
+#include <QFile>
+
+namespace AppointmentRecord {
+
+const RecordLayout &layout()
+{
+    static const RecordLayout l{
+        {"txtGiorno", 2},         {"txtMese", 10},         {"lblAnno", 4},          {"lblData", 10},
+        {"txtOreApp", 2},         {"txtMinutiApp", 2},     {"lblOra", 5},           {"txtAvviso", 3},
+        {"txtConducente", 50},    {"txtCodFisc", 16},      {"txtRecapito", 50},     {"txtVeicolo", 50},
+        {"txtMarca", 50},         {"txtModello", 50},      {"txtColore", 50},       {"txtAlimentazione", 50},
+        {"txtTarga", 30},         {"txtManutenzione", 50}, {"txtDettagli", 250},    {"txtOfficina", 250},
+        {"txtCosto", 15},         {"txtContatto", 50},     {"txtNote", 250},        {"chkDaConfermare", 2},
+        {"chkEffettuata", 2},
+    };
+    return l;
+}
+
+QString path(QStringView year)
+{
+    return archivePath(FormRules::trimmed(year) + QStringLiteral(".sca"));
+}
+
+const QStringList &monthNames()
+{
+    static const QStringList names = {QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
+                                      QStringLiteral("Aprile"),  QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
+                                      QStringLiteral("Luglio"),  QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
+                                      QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
+    return names;
+}
+
+QString monthNumber(QStringView name)
+{
+    const QString wanted = lowerAZ(FormRules::trimmed(name));
+    for (int m = 0; m < 12; ++m)
+        if (lowerAZ(monthNames().at(m)) == wanted)
+            return QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+    return {};
+}
+
+QString composeDate(QStringView day, QStringView month, QStringView year)
+{
+    const QString number = monthNumber(month);
+    if (number.isEmpty())
+        return {};
+    return FormRules::trimmed(day) + QLatin1Char('/') + number + QLatin1Char('/') + FormRules::trimmed(year);
+}
+
+namespace {
+
+struct Field {
+    int offset;
+    int capacity;
+};
+
+Field field(const char *name)
+{
+    const int i = layout().indexOf(QLatin1String(name));
+    return {layout().offset(i), layout().capacity(i)};
+}
+
+// The raw single-byte text of a field, without the blanks around it.
+QByteArrayView raw(const char *record, const Field &f)
+{
+    const char *p = record + f.offset + 1;
+    qsizetype n = std::min<int>(static_cast<unsigned char>(record[f.offset]), f.capacity);
+    while (n > 0 && static_cast<unsigned char>(*p) <= 32) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 32)
+        --n;
+    return QByteArrayView(p, n);
+}
+
+QString text(const char *record, const char *name)
+{
+    const Field f = field(name);
+    return CountedString::decode(record + f.offset, f.capacity);
+}
+
+} // namespace
+
+bool isImminent(const char *record, const QDate &today)
+{
+    static const Field date = field("lblData");
+    static const Field notice = field("txtAvviso");
+    int y = 0, m = 0, d = 0;
+    const QByteArrayView dateText = raw(record, date);
+    if (!FormRules::parseDateParts(dateText.data(), dateText.size(), &y, &m, &d))
+        throw UnreadableValue("date");
+    const QByteArrayView days = raw(record, notice);
+    if (days.isEmpty())
+        throw UnreadableValue("notice");
+    int n = 0;
+    for (char c : days) {
+        if (c < '0' || c > '9')
+            throw UnreadableValue("notice");
+        n = n * 10 + (c - '0');
+    }
+    const QDate deadline(y, m, d);
+    return deadline.addDays(-n) <= today && today <= deadline;
+}
+
+QStringList imminentFiles(const QDate &today)
+{
+    QStringList files{path(QString::number(today.year()))};
+    const QString next = path(QString::number(today.year() + 1));
+    if (QFile::exists(next))
+        files << next;
+    return files;
+}
+
+Imminence checkImminent(const QDate &today)
+{
+    Imminence result;
+    for (const QString &file : imminentFiles(today)) {
+        ArchiveFile archive;
+        archive.openOrCreate(file, layout().size());
+        while (!archive.atEnd()) {
+            try {
+                if (isImminent(archive.readNextView().data(), today))
+                    result.any = true;
+            } catch (const UnreadableValue &) {
+                ++result.excluded;
+            }
+        }
+        archive.close();
+    }
+    return result;
+}
+
+const LineLayout &line()
+{
+    static const LineLayout l(layout(), {{nullptr, {"txtMarca", "txtModello"}, 28}, {"  Targa: "}, {nullptr, {"txtTarga"}, 12},
+                                         {"  Data: "}, {nullptr, {"lblData"}, 10}, {"  Ora: "}, {nullptr, {"lblOra"}, 5}, {"  "},
+                                         {nullptr, {"txtConducente"}, 28}, {"  Tel. "}, {nullptr, {"txtRecapito"}, 14}, {"  "},
+                                         {nullptr, {"txtManutenzione"}, -1}});
+    return l;
+}
+
+bool hasStatus(const char *record, Status status)
+{
+    static const QString yes = QStringLiteral("S\u00ec");
+    switch (status) {
+    case Status::ToDo: return text(record, "chkEffettuata") == QLatin1String("No");
+    case Status::Done: return text(record, "chkEffettuata") == yes;
+    case Status::Awaiting: return text(record, "chkDaConfermare") == yes;
+    }
+    return false;
+}
+
+bool onDay(const char *record, const QString &date)
+{
+    return text(record, "lblData") == date;
+}
+
+bool inMonth(const char *record, const QDate &date)
+{
+    return lowerAZ(text(record, "txtMese")) == lowerAZ(monthNames().at(date.month() - 1))
+           && text(record, "lblAnno") == QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+}
+
+QString sortKey(const char *record)
+{
+    // Characters 4 and 5 of the date are its month.
+    const QString date = text(record, "lblData") + QString(5, QLatin1Char(' '));
+    return FormRules::trimmed(QStringView(date).mid(3, 2)) + text(record, "txtGiorno") + text(record, "txtOreApp")
+           + text(record, "txtMinutiApp");
+}
+
+} // namespace AppointmentRecord
