@@ -5,6 +5,8 @@
 #include "kit/Forms.h"
 #include "app/Password.h"
 #include "drivers/Anagrafica.h"
+#include "drivers/CheckDialogs.h"
+#include "drivers/DriverDialogs.h"
 #include "fleet/Autoparco.h"
 #include "fleet/MenuScadenze.h"
 #include "fleet/VehicleDialogs.h"
@@ -50,6 +52,9 @@ void createForms()
 
     // Pickers that modules open in each other.
     Forms::addDialog(QStringLiteral("TfrmTrovaAutomezzi"), [](QWidget *p) { return new TfrmTrovaAutomezzi(p); });
+    Forms::addDialog(QStringLiteral("TfrmTrovaAnagrafica"), [](QWidget *p) { return new TfrmTrovaAnagrafica(p); });
+    // A tax code, or a VAT number when it is all digits.
+    Forms::addAction(QStringLiteral("ControlloCodiceFiscale"), &openTaxCodeCheck);
 }
 
 void showLogin()

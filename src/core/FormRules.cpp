@@ -421,6 +421,11 @@ QDate parseDateChars(const Ch *p, qsizetype n)
 
 } // namespace
 
+bool isYear(QStringView text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QDate parseDate(QStringView text)
 {
     return parseDateChars(text.utf16(), text.size());

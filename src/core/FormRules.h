@@ -76,6 +76,11 @@ bool isAmountChar(QChar c);
 // Characters the number plate field refuses.
 bool isPlateRefused(QChar c);
 
+// A year typed to name a year's archive: exactly four digits, since it
+// becomes part of a file name.
+bool isYear(QStringView text);
+inline const char *const kYearWarning = "Attenzione: indicare l'anno solare utilizzando quattro cifre.";
+
 // "dd/mm/yyyy", the format of every date the program writes.
 QString formatDate(const QDate &date);
 QDate parseDate(QStringView text);

@@ -26,11 +26,6 @@ QString path(QStringView year)
     return archivePath(FormRules::trimmed(year) + QStringLiteral(".vis"));
 }
 
-bool isYear(QStringView text)
-{
-    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 namespace {
 
 QString text(const char *record, const char *name)

@@ -11,9 +11,6 @@ namespace GateRecord {
 const RecordLayout &layout();
 // The year file: archive folder + trimmed year + ".vis".
 QString path(QStringView year);
-// A year names a file, so only exactly four digits are one.
-bool isYear(QStringView text);
-inline const char *const kYearWarning = "Attenzione: indicare l'anno solare utilizzando quattro cifre.";
 
 // The line of a visit in the search results.
 const LineLayout &searchLine();

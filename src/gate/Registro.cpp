@@ -176,8 +176,8 @@ void TfrmMenuRegistro::showEvent(QShowEvent *e)
 void TfrmMenuRegistro::btnApriFattureClick()
 {
     // The year becomes part of a file name: four digits and nothing else.
-    if (!GateRecord::isYear(txtAnnoFatture->text())) {
-        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(GateRecord::kYearWarning));
+    if (!FormRules::isYear(txtAnnoFatture->text())) {
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(FormRules::kYearWarning));
         txtAnnoFatture->setFocus();
         return;
     }

@@ -252,7 +252,7 @@ void CardForm::cmdSalvaClick()
     }
     lblPosizione->setText(QString::number(written));
     afterSave();
-    notice(Platform::MessageKind::Information, QString::fromUtf8(k > 0 ? CardText::kSaved : CardText::kInserted));
+    notice(Platform::MessageKind::Information, k > 0 ? QString::fromUtf8(CardText::kSaved) : m_config.insertedText);
 }
 
 void CardForm::cmdDuplicaClick()

@@ -14,6 +14,16 @@ class QPushButton;
 QString controlText(const QWidget *control);
 void setControlText(QWidget *control, const QString &text);
 
+namespace CardText {
+inline const char *const kEmpty = "L'archivio non contiene nessuna scheda.";
+inline const char *const kSaved = "Le modifiche apportate alla scheda corrente sono state salvate in archivio.";
+inline const char *const kInserted = "La scheda corrente \u00e8 stata inserita in archivio.";
+inline const char *const kDuplicateNew =
+    "Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo che questa \u00e8 stata inserita in archivio.";
+inline const char *const kDuplicated =
+    "E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\rAl termine premere Salva per inserire la scheda in archivio.";
+}
+
 struct RequiredField {
     const char *control;
     const char *message;
@@ -28,6 +38,7 @@ struct CardConfig {
     std::function<QString()> archivePath;
     QVector<RequiredField> required;   // checked in this order on Salva
     QString readyText;                 // first text of the status line
+    QString insertedText = QString::fromUtf8(CardText::kInserted);   // after a new record is saved
 };
 
 // The record card workflow shared by every module card: paging, Nuovo,
@@ -98,13 +109,3 @@ private:
     QVector<QWidget *> m_controls;     // one per record field, may be null
     QPushButton *m_focusButton = nullptr;
 };
-
-namespace CardText {
-inline const char *const kEmpty = "L'archivio non contiene nessuna scheda.";
-inline const char *const kSaved = "Le modifiche apportate alla scheda corrente sono state salvate in archivio.";
-inline const char *const kInserted = "La scheda corrente \u00e8 stata inserita in archivio.";
-inline const char *const kDuplicateNew =
-    "Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo che questa \u00e8 stata inserita in archivio.";
-inline const char *const kDuplicated =
-    "E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\rAl termine premere Salva per inserire la scheda in archivio.";
-}

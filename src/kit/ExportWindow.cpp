@@ -1,6 +1,7 @@
 #include "kit/ExportWindow.h"
 
 #include "kit/FormKit.h"
+#include "kit/ListWindows.h"
 #include "kit/OpenURL.h"
 #include "kit/Platform.h"
 #include "core/ArchiveFile.h"
@@ -11,46 +12,124 @@
 #include <QShowEvent>
 #include <QTableView>
 
-ArchiveGridSource::ArchiveGridSource(const QString &path, int recordSize, const RecordLayout &layout,
-                                     const QVector<GridColumn> &columns)
-    : m_path(path), m_recordSize(recordSize), m_layout(&layout)
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+ArchiveGridSource::ArchiveGridSource(const QStringList &paths, int recordSize, const RecordLayout &layout,
+                                     const QVector<GridColumn> &columns, const GridSelection &selection)
+    : m_paths(paths), m_recordSize(recordSize), m_layout(&layout)
 {
     for (const GridColumn &c : columns) {
         QVector<int> fields;
         for (const QString &f : c.fields)
             fields.append(layout.indexOf(f));
         m_fields.append(fields);
+        m_computed.append(c.compute);
     }
-    ArchiveFile file;
-    file.openOrCreate(path, recordSize);
-    const qint64 count = file.recordCount();
-    file.close();
+    m_selected = selection.filter || selection.sortKey;
+    qint64 count = 0;
+    QStringList keys;
+    for (int i = 0; i < m_paths.size(); ++i) {
+        ArchiveFile file;
+        file.openOrCreate(m_paths.at(i), recordSize);
+        if (!m_selected) {
+            count += file.recordCount();
+        } else {
+            qint64 position = 0;
+            while (!file.atEnd()) {
+                const QByteArrayView record = file.readNextView();
+                ++position;
+                try {
+                    if (selection.filter && !selection.filter(record.data()))
+                        continue;
+                } catch (const UnreadableValue &) {
+                    ++m_excluded;
+                    continue;
+                }
+                if (m_picked.size() >= kMaxGridRows)
+                    throw ArchiveTooLarge(kMaxGridRows);
+                m_picked.append({i, position, int(m_picked.size()) + 1});
+                if (selection.sortKey)
+                    keys.append(selection.sortKey(record.data()));
+            }
+            count = m_picked.size();
+        }
+        file.close();
+    }
     if (count > kMaxGridRows)
         throw ArchiveTooLarge(kMaxGridRows);
     m_rows = int(count);
+    if (selection.sortKey) {
+        QVector<int> order(m_picked.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+        QVector<Picked> sorted;
+        sorted.reserve(order.size());
+        for (int i : std::as_const(order))
+            sorted.append(m_picked.at(i));
+        m_picked = std::move(sorted);
+    }
+}
+
+QStringList ArchiveGridSource::texts(const Record &record) const
+{
+    QStringList row;
+    row.reserve(m_fields.size());
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (m_computed.at(c)) {
+            row.append(m_computed.at(c)(record.bytes().constData()));
+            continue;
+        }
+        QStringList parts;
+        for (int f : m_fields.at(c))
+            parts << (f >= 0 ? record.text(f) : QString());
+        row.append(parts.join(QLatin1Char(' ')));
+    }
+    return row;
 }
 
 QVector<QStringList> ArchiveGridSource::rows(int first, int count) const
 {
     QVector<QStringList> out;
     out.reserve(count);
-    ArchiveFile file;
-    file.openOrCreate(m_path, m_recordSize);
     Record record(*m_layout);
-    for (int r = first; r < first + count; ++r) {
-        record.setBytes(r == first ? file.readAt(r + 1) : file.readNext());
-        QStringList row;
-        row.reserve(m_fields.size());
-        for (const QVector<int> &fields : m_fields) {
-            QStringList parts;
-            for (int f : fields)
-                parts << (f >= 0 ? record.text(f) : QString());
-            row.append(parts.join(QLatin1Char(' ')));
+    if (m_selected) {
+        std::vector<ArchiveFile> files(size_t(m_paths.size()));
+        for (int r = first; r < first + count; ++r) {
+            const Picked &p = m_picked.at(r);
+            ArchiveFile &file = files[size_t(p.file)];
+            if (!file.isOpen())
+                file.openOrCreate(m_paths.at(p.file), m_recordSize);
+            record.setBytes(file.readAt(p.position));
+            out.append(texts(record));
         }
-        out.append(row);
+        return out;
     }
-    file.close();
+    // Without a selection the rows are the records of the archives in turn.
+    int file = 0;
+    int skipped = 0;
+    ArchiveFile archive;
+    for (int r = first; r < first + count; ++r) {
+        while (true) {
+            if (!archive.isOpen())
+                archive.openOrCreate(m_paths.at(file), m_recordSize);
+            const qint64 n = archive.recordCount();
+            if (r - skipped < n)
+                break;
+            skipped += int(n);
+            archive.close();
+            ++file;
+        }
+        record.setBytes(archive.readAt(r - skipped + 1));
+        out.append(texts(record));
+    }
     return out;
+}
+
+QString ArchiveGridSource::rowNumber(int row) const
+{
+    return m_selected ? QString::number(m_picked.at(row).number) : QString::number(row + 1);
 }
 
 GridModel::GridModel(QVector<GridColumn> columns, QObject *parent)
@@ -112,7 +191,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     if (index.column() == 0)
-        return QString::number(index.row() + 1);
+        return m_source ? m_source->rowNumber(index.row()) : QString();
     try {
         return cell(index.row(), index.column() - 1);
     } catch (const std::exception &) {
@@ -182,6 +261,7 @@ ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
     guida->setGeometry(852, 546, 62, 64);
     auto *esci = new PictureButton(QStringLiteral("cmdEsci"), QStringLiteral("Esci"), QStringLiteral("esci"), this);
     esci->setGeometry(920, 546, 62, 64);
+    lblEsclusi = ListOps::addExcludedNotice(this, QRect(16, 538, 700, 18));
     panInfo = addStatusLine(this, QStringLiteral("Esportazione archivio in Microsoft Excel."), QRect(16, 556, 700, 44));
     installHints(this, panInfo,
                  {{"cmdEsporta", QStringLiteral("Esporta l'archivio in formato Microsoft Excel.")},
@@ -208,9 +288,14 @@ void ExportWindow::showEvent(QShowEvent *e)
 
 void ExportWindow::fill()
 {
+    ListOps::showExcluded(lblEsclusi, 0);
     try {
-        grid->setSource(std::make_unique<ArchiveGridSource>(m_setup.archivePath(), m_setup.recordSize, *m_setup.layout,
-                                                            m_setup.columns));
+        QStringList paths{m_setup.archivePath()};
+        if (m_setup.morePaths)
+            paths += m_setup.morePaths();
+        auto source = std::make_unique<ArchiveGridSource>(paths, m_setup.recordSize, *m_setup.layout, m_setup.columns, m_setup.selection);
+        ListOps::showExcluded(lblEsclusi, source->excluded());
+        grid->setSource(std::move(source));
     } catch (const ArchiveTooLarge &e) {
         grid->setSource(nullptr);
         Platform::plain(this, archiveTooLargeText(e.records()));

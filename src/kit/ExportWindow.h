@@ -11,6 +11,7 @@
 
 class QLabel;
 class QTableView;
+class Record;
 class RecordLayout;
 
 // A grid column: its name, title, width, whether typing is refused, and
@@ -21,6 +22,8 @@ struct GridColumn {
     int width;
     bool readOnly;
     QStringList fields;
+    // Or a text worked out from the whole record.
+    std::function<QString(const char *record)> compute = {};
 };
 
 // Where the rows of an export grid come from, read a block at a time so
@@ -33,23 +36,54 @@ public:
     // The texts of rows [first, first + count), one list per row with one
     // text per column. Throws ArchiveError when they cannot be read.
     virtual QVector<QStringList> rows(int first, int count) const = 0;
+    // What the "N." column shows for a row.
+    virtual QString rowNumber(int row) const { return QString::number(row + 1); }
+    // Records left out because a value the selection needs could not be read.
+    virtual int excluded() const { return 0; }
 };
 
-// The rows of an archive: one per record, the columns' fields decoded.
+// Which records of the archives become rows, and in what order. Empty
+// functions: every record, in reading order.
+struct GridSelection {
+    // A record whose filter throws UnreadableValue is left out and counted.
+    std::function<bool(const char *record)> filter;
+    // Rows in ascending key order, equal keys in reading order; "N." then
+    // shows each row's place in reading order.
+    std::function<QString(const char *record)> sortKey;
+};
+
+// The rows of one or more archives read one after another: one per record
+// the selection keeps, the columns' fields decoded.
 class ArchiveGridSource : public GridSource
 {
 public:
-    // Counts the records now; throws ArchiveError when the archive cannot be opened.
-    ArchiveGridSource(const QString &path, int recordSize, const RecordLayout &layout, const QVector<GridColumn> &columns);
+    // Counts (or, with a selection, picks and sorts) the records now; throws
+    // ArchiveError when an archive cannot be opened.
+    ArchiveGridSource(const QStringList &paths, int recordSize, const RecordLayout &layout, const QVector<GridColumn> &columns,
+                      const GridSelection &selection = {});
     int rowCount() const override { return m_rows; }
     QVector<QStringList> rows(int first, int count) const override;
+    QString rowNumber(int row) const override;
+    int excluded() const override { return m_excluded; }
 
 private:
-    QString m_path;
+    QStringList texts(const Record &record) const;
+
+    QStringList m_paths;
     int m_recordSize;
     const RecordLayout *m_layout;
     QVector<QVector<int>> m_fields;
+    QVector<std::function<QString(const char *)>> m_computed;
     int m_rows = 0;
+    int m_excluded = 0;
+    // With a selection: where each row's record is, and its reading order.
+    struct Picked {
+        int file;
+        qint64 position;
+        int number;
+    };
+    QVector<Picked> m_picked;
+    bool m_selected = false;
 };
 
 // Rows to export; cells can be typed over where the column allows it. What
@@ -95,6 +129,9 @@ struct ExportSetup {
     QVector<GridColumn> columns;          // without the row number column
     QVector<SheetColumn> sheetColumns;    // the same columns in the file
     std::function<QString()> archivePath;
+    // Further archives whose rows follow (read only, none when empty).
+    std::function<QStringList()> morePaths;
+    GridSelection selection;
     int recordSize;
     const RecordLayout *layout;
 };
@@ -108,6 +145,7 @@ public:
     QTableView *grdRecords;
     GridModel *grid;
     QLabel *panInfo;
+    QLabel *lblEsclusi;
     void cmdEsportaClick();
     QString filePath() const;
 

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,8 +146,29 @@ FormWindow::FormWindow(const QString &objectName, const QColor &top, QSize panel
     m_panel->setFixedSize(panelSize);
     m_panel->setStyleSheet(QStringLiteral(
         "QFrame#panContainer { background: rgba(255,255,255,215); border: 1px solid #9DB9D3; border-radius: 10px; }"));
+    m_panels.append(m_panel);
     setMinimumSize(panelSize + QSize(20, 20));
     resize(panelSize + QSize(80, 80));
+}
+
+QFrame *FormWindow::addPanel(const QString &objectName, QSize size)
+{
+    auto *pan = new QFrame(this);
+    pan->setObjectName(objectName);
+    pan->setFixedSize(size);
+    pan->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255,255,255,215); border: 1px solid #9DB9D3; border-radius: 10px; }")
+                           .arg(objectName));
+    pan->hide();
+    m_panels.append(pan);
+    setMinimumSize(minimumSize().expandedTo(size + QSize(20, 20)));
+    resizeEvent(nullptr);
+    return pan;
+}
+
+void FormWindow::showPanel(QFrame *panel)
+{
+    for (QFrame *p : std::as_const(m_panels))
+        p->setVisible(p == panel);
 }
 
 void FormWindow::paintEvent(QPaintEvent *)
@@ -155,7 +178,8 @@ void FormWindow::paintEvent(QPaintEvent *)
 
 void FormWindow::resizeEvent(QResizeEvent *)
 {
-    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    for (QFrame *p : std::as_const(m_panels))
+        p->move((width() - p->width()) / 2, (height() - p->height()) / 2);
 }
 
 PictureButton::PictureButton(const QString &objectName, const QString &caption, const QString &svg,
@@ -640,6 +664,72 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, in
     l->setFont(FormKit::verdana(pixelSize, bold));
     l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
     return l;
+}
+
+namespace {
+bool movesFocus(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+} // namespace
+
+ListOnly::ListOnly(QComboBox *combo, const QStringList &items)
+    : QObject(combo), m_combo(combo)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setMaxVisibleItems(12);
+    combo->setCompleter(nullptr);
+    for (const QString &item : items)
+        m_items << item.toLower();
+    QLineEdit *edit = combo->lineEdit();
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setAcceptDrops(false);
+    combo->installEventFilter(this);
+    edit->installEventFilter(this);
+}
+
+void ListOnly::empty()
+{
+    m_combo->setCurrentIndex(-1);
+    m_combo->setEditText(QString());
+}
+
+bool ListOnly::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_combo) {
+        // No text by the middle button (X11 selection) either.
+        const auto type = event->type();
+        return (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)
+               && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+            empty();
+            return true;
+        }
+        return !(movesFocus(key) || key == Qt::Key_Left || key == Qt::Key_Right);
+    }
+    case QEvent::InputMethod:
+        return true;
+    case QEvent::FocusIn:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            const QString text = m_combo->currentText();
+            m_combo->setCurrentIndex(-1);
+            m_combo->setEditText(text);
+        }
+        return false;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            && !m_items.contains(FormRules::trimmed(m_combo->currentText()).toLower()))
+            empty();
+        return false;
+    default:
+        return false;
+    }
 }
 
 QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size)

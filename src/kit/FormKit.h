@@ -43,6 +43,11 @@ class FormWindow : public QWidget
 public:
     FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent = nullptr);
     QFrame *panel() const { return m_panel; }
+    // A further face of the window: a panel of its own, centred like the
+    // first and hidden until shown with showPanel().
+    QFrame *addPanel(const QString &objectName, QSize size);
+    // Shows one panel and hides the others.
+    void showPanel(QFrame *panel);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -51,6 +56,7 @@ protected:
 private:
     QColor m_top;
     QFrame *m_panel;
+    QList<QFrame *> m_panels;
 };
 
 // A gradient-filled fixed-size dialog body used by the small windows.
@@ -171,6 +177,25 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, in
 // The picture and big title at the top of a module's menu: the picture
 // `size` square at `at`, the title beside it in `colour`.
 QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size);
+
+// An editable drop-down whose value can only be picked from its list: Enter
+// moves on, Backspace and Delete empty it, Left and Right act, every other
+// key is swallowed. Taking the focus resets the picked item; leaving it
+// with a text that is not one of the items empties it. Owned by the combo.
+class QComboBox;
+class ListOnly : public QObject
+{
+public:
+    ListOnly(QComboBox *combo, const QStringList &items);
+    void empty();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QComboBox *m_combo;
+    QStringList m_items;   // lower case
+};
 
 // Status line band at the bottom of a panel.
 QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry);

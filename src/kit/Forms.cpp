@@ -67,6 +67,28 @@ bool runDialog(const QString &name, QWidget *parent, const QString &token)
     return true;
 }
 
+namespace {
+QHash<QString, std::function<void(QWidget *, const QString &)>> &actions()
+{
+    static QHash<QString, std::function<void(QWidget *, const QString &)>> a;
+    return a;
+}
+} // namespace
+
+void addAction(const QString &name, std::function<void(QWidget *caller, const QString &text)> action)
+{
+    actions().insert(name, std::move(action));
+}
+
+bool runAction(const QString &name, QWidget *caller, const QString &text)
+{
+    const auto action = actions().value(name);
+    if (!action)
+        return false;
+    action(caller, text);
+    return true;
+}
+
 void destroyAll()
 {
     for (const QPointer<QWidget> &w : std::as_const(registry()))

@@ -23,4 +23,9 @@ void addDialog(const QString &name, std::function<QDialog *(QWidget *parent)> ma
 // Creates the dialog, sets its lblMemory to `token`, shows it modally and
 // destroys it. False when no module provides a dialog of that name.
 bool runDialog(const QString &name, QWidget *parent, const QString &token = QString());
+
+// Actions a module offers the others on a text, such as a check of a code
+// typed in a field. False when no module provides one of that name.
+void addAction(const QString &name, std::function<void(QWidget *caller, const QString &text)> action);
+bool runAction(const QString &name, QWidget *caller, const QString &text);
 }

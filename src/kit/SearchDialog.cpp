@@ -105,7 +105,7 @@ void SearchDialog::btnCercaClick()
     int inUse = 0;
     for (const Criterion &c : std::as_const(m_setup.criteria)) {
         const QString text = panAvvio->findChild<QLineEdit *>(QLatin1String(c.control))->text();
-        criteria.append({c.control, text});
+        criteria.append({c.field ? c.field : c.control, text});
         if (!FormRules::trimmed(text).isEmpty())
             ++inUse;
     }

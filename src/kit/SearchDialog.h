@@ -8,10 +8,11 @@ class QLineEdit;
 
 // A criterion of a search dialog: its field, label, Enter order and frame.
 struct Criterion {
-    const char *control;      // also the record field it is compared with
+    const char *control;      // also the record field it is compared with,
     const char *label;
     const char *next;
     const char *frame;
+    const char *field = nullptr;   // unless this names another
 };
 
 // Where a chosen record goes, by the token the caller set in lblMemory.

@@ -172,3 +172,11 @@ TEST(FormRules, DatesAreDayMonthYearWithLeadingZeros)
     EXPECT_EQ(parseDate(u" 17/06/2024 "), QDate(2024, 6, 17));
     EXPECT_FALSE(parseDate(u"31/02/2024").isValid());
 }
+
+TEST(FormRules, YearMustBeFourDigits)
+{
+    for (const char16_t *bad : {u"../x", u"..\\x", u"202", u"20245", u" 2024", u"2O24", u"", u"２０２４"})
+        EXPECT_FALSE(FormRules::isYear(bad)) << QString::fromUtf16(bad).toStdString();
+    EXPECT_TRUE(FormRules::isYear(u"2024"));
+    EXPECT_TRUE(FormRules::isYear(u"0000"));
+}

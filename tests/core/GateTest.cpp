@@ -76,14 +76,6 @@ TEST(GateRecord, MonthCountsByEntryDateOfTheYear)
     EXPECT_FALSE(QFile::exists(none));
 }
 
-TEST(GateRecord, YearMustBeFourDigits)
-{
-    for (const char16_t *bad : {u"../x", u"..\\x", u"202", u"20245", u" 2024", u"2O24", u"", u"２０２４"})
-        EXPECT_FALSE(GateRecord::isYear(bad)) << QString::fromUtf16(bad).toStdString();
-    EXPECT_TRUE(GateRecord::isYear(u"2024"));
-    EXPECT_TRUE(GateRecord::isYear(u"0000"));
-}
-
 TEST(GateRecord, SearchLine)
 {
     const Record r = makeRecord(GateRecord::layout(), {{"txtDataEnt", "10/06/2024"}, {"txtOraEnt", "08:05"},

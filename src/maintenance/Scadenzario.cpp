@@ -1,0 +1,487 @@
+#include "maintenance/Scadenzario.h"
+
+#include "core/Clock.h"
+#include "core/FormRules.h"
+#include "kit/Forms.h"
+#include "kit/Report.h"
+#include "kit/SmallWindow.h"
+#include "maintenance/AppointmentRecord.h"
+#include "maintenance/MaintenanceDialogs.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSvgRenderer>
+#include <QPainter>
+
+namespace {
+
+using R = FieldRow;
+
+const QVector<FieldRow> kFields = {
+    {"txtGiorno", 2, "txtMese"},
+    {"txtMese", 10, "txtOreApp"},
+    {"txtOreApp", 2, "txtMinutiApp"},
+    {"txtMinutiApp", 2, "txtAvviso"},
+    {"txtAvviso", 3, "txtConducente", R::Digits},
+    {"txtConducente", 50, "txtCodFisc"},
+    {"txtCodFisc", 16, "txtRecapito", R::Upper},
+    {"txtRecapito", 50, "txtVeicolo"},
+    {"txtVeicolo", 50, "txtMarca"},
+    {"txtMarca", 50, "txtModello"},
+    {"txtModello", 50, "txtColore"},
+    {"txtColore", 50, "txtAlimentazione"},
+    {"txtAlimentazione", 50, "txtTarga"},
+    {"txtTarga", 30, "txtManutenzione", R::Upper},
+    {"txtManutenzione", 50, "txtDettagli"},
+    {"txtDettagli", 250, "txtOfficina"},
+    {"txtOfficina", 250, "txtCosto"},
+    {"txtCosto", 15, "txtContatto", R::Amount4},
+    {"txtContatto", 50, "txtNote"},
+    {"txtNote", 250, "txtGiorno"},
+};
+
+const QVector<Hint> kHints = {
+    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
+    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
+    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
+    {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
+    {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
+    {"cmdDuplica", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.")},
+    {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
+    {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
+    {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
+    {"cmdDaEffettuare", QStringLiteral("Visualizza il riepilogo delle manutenzioni da effettuare, sia scadute che non.")},
+    {"cmdEffettuate", QStringLiteral("Visualizza il riepilogo storico delle manutenzioni effettuate.")},
+    {"cmdDaConfermare", QStringLiteral("Visualizza l'elenco degli appuntamenti in attesa di conferma.")},
+    {"cmdImporta", QStringLiteral("Importa i dati dal parco automezzi.")},
+    {"impConduttore", QStringLiteral("Importa i dati dall'archivio dei conduttori.")},
+    {"btnCodFisc", QStringLiteral("Controlla il codice fiscale.")},
+    {"cmdGuida", QStringLiteral("Visualizza la pagina della guida sensibile al contesto.")},
+    {"cmdEsci", QStringLiteral("Esci da questa schermata di lavoro.")},
+    {"chkDaConfermare", QStringLiteral("Spunta questa casella per annotare che l'appuntamento \u00e8 in attesa di conferma.")},
+    {"chkEffettuata", QStringLiteral("Spunta questa casella per annotare che la manutenzione \u00e8 stata effettuata.")},
+};
+
+// Save checks on the trimmed texts, in order.
+struct Required {
+    const char *control;
+    int minimum;   // 1: not empty; 2: two characters
+    const char *message;
+};
+
+const Required kRequired[] = {
+    {"txtGiorno", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza."},
+    {"txtGiorno", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza usando due cifre."},
+    {"txtMese", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il mese della scadenza."},
+    {"txtOreApp", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento."},
+    {"txtMinutiApp", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento."},
+    {"txtOreApp", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento usando due cifre."},
+    {"txtMinutiApp", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento usando due cifre."},
+    {"txtAvviso", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare i giorni di preavviso."},
+    {"txtVeicolo", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
+    {"txtMarca", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
+    {"txtModello", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
+    {"txtTarga", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il numero di targa del veicolo."},
+    {"txtManutenzione", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di manutenzione da effettuare."},
+};
+
+QStringList numbers(int from, int to)
+{
+    QStringList items;
+    for (int n = from; n <= to; ++n)
+        items << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return items;
+}
+
+struct Place {
+    const char *control;
+    const char *label;
+    int x, y, w;
+};
+
+constexpr int kC1 = 16, kC2 = 345, kC3 = 674, kW = 305, kTop = 96, kRow = 52;
+
+const Place kPlaces[] = {
+    {"txtConducente", "Conduttore:", kC2, kTop, kW - 36},
+    {"txtCodFisc", "Codice fiscale:", kC2, kTop + kRow, kW - 36},
+    {"txtRecapito", "Recapito preferenziale:", kC2, kTop + 2 * kRow, kW},
+    {"txtVeicolo", "Tipo veicolo:", kC2, kTop + 3 * kRow, kW},
+    {"txtMarca", "Marca:", kC2, kTop + 4 * kRow, kW},
+    {"txtModello", "Modello:", kC2, kTop + 5 * kRow, kW},
+    {"txtColore", "Colore:", kC2, kTop + 6 * kRow, kW},
+    {"txtAlimentazione", "Alimentazione:", kC2, kTop + 7 * kRow, kW},
+    {"txtTarga", "Targa:", kC2, kTop + 8 * kRow, kW},
+    {"txtManutenzione", "Tipo manutenzione:", kC3, kTop, kW},
+    {"txtDettagli", "Dettagli intervento:", kC3, kTop + kRow, kW},
+    {"txtOfficina", "Ricambi sostituiti:", kC3, kTop + 2 * kRow, kW},
+    {"txtCosto", "Costo intervento:", kC3, kTop + 3 * kRow, 150},
+    {"txtContatto", "Meccanico esecutore:", kC3, kTop + 4 * kRow, kW},
+    {"txtNote", "Note:", kC3, kTop + 5 * kRow, kW},
+};
+
+QLabel *hiddenLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->hide();
+    return l;
+}
+
+QLabel *banner(QWidget *parent, const char *name, const char *svg, const QRect &r)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    l->setPixmap(FormKit::picture(QLatin1String(svg), r.size()));
+    return l;
+}
+
+} // namespace
+
+const QVector<FieldRow> &TfrmScadenzario::fieldTable()
+{
+    return kFields;
+}
+
+TfrmScadenzario::TfrmScadenzario(QWidget *parent)
+    : CardForm({QStringLiteral("TfrmScadenzario"), QStringLiteral(" Quindora 5.0 - Scadenzario Manutenzioni"), QColor(0x8E, 0x44, 0xAD),
+                QSize(995, 692), &AppointmentRecord::layout(), [this] { return lblFile->text(); }, {},
+                QStringLiteral("Pronto per archiviare una nuova scheda..."),
+                QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
+               parent)
+{
+    QFrame *pan = panel();
+    lblFile = hiddenLabel(pan, "lblFile");
+    hiddenLabel(pan, "lblData");
+    hiddenLabel(pan, "lblOra");
+    addToolbar({{"cmdPrimo", "Prima", "primo"},           {"cmdIndietro", "Indietro", "indietro"},
+                {"cmdAvanti", "Avanti", "avanti"},         {"cmdUltimo", "Ultima", "ultimo"},
+                {"cmdNuovo", "Nuovo", "nuovo"},            {"cmdSalva", "Salva", "salva"},
+                {"cmdDuplica", "Duplica", "duplica"},      {"cmdTrova", "Trova", "trova"},
+                {"cmdStampa", "Stampa", "stampa"},         {"cmdEsporta", "Esporta", "esporta"},
+                {"cmdDaEffettuare", "Da fare", "nuovo"},   {"cmdEffettuate", "Effettuate", "entrati"},
+                {"cmdDaConfermare", "Da confermare", "orologio"}, {"cmdImporta", "Importa", "tile_flotta"},
+                {"cmdGuida", "Guida", "guida"},            {"cmdEsci", "Esci", "esci"}},
+               8, 55, 62);
+
+    // Date and time of the appointment, notice days, the two states.
+    const auto group = [pan](const char *title, const QRect &r) {
+        auto *g = new QGroupBox(QLatin1String(title), pan);
+        g->setGeometry(r);
+        g->setFont(FormKit::verdana(12, true));
+        return g;
+    };
+    const auto dropDown = [](QWidget *parent, const char *name, const char *label, const QStringList &items, const QRect &r) {
+        addLabel(parent, QLatin1String(label), QRect(r.x(), r.y() - 20, r.width() + 20, 18));
+        auto *c = new QComboBox(parent);
+        c->setObjectName(QLatin1String(name));
+        c->setGeometry(r);
+        c->setFont(FormKit::verdana(12));
+        new ListOnly(c, items);
+        return c;
+    };
+    QGroupBox *date = group(" Data scadenza: ", QRect(kC1, kTop - 6, kW, 92));
+    dropDown(date, "txtGiorno", "Giorno:", numbers(1, 31), QRect(12, 52, 64, 28));
+    dropDown(date, "txtMese", "Mese:", AppointmentRecord::monthNames(), QRect(88, 52, 130, 28));
+    addLabel(date, QStringLiteral("Anno:"), QRect(232, 32, 60, 18));
+    lblAnno = addLabel(date, QString(), QRect(232, 52, 62, 28), 15, true);
+    lblAnno->setObjectName(QStringLiteral("lblAnno"));
+    QGroupBox *time = group(" Ora appuntamento: ", QRect(kC1, kTop + 100, kW, 92));
+    dropDown(time, "txtOreApp", "Ore:", numbers(0, 23), QRect(12, 52, 64, 28));
+    dropDown(time, "txtMinutiApp", "Minuti:", numbers(0, 59), QRect(88, 52, 64, 28));
+
+    addLabel(pan, QStringLiteral("Avvisa n."), QRect(kC1, kTop + 212, 80, 26));
+    auto *avviso = new QLineEdit(pan);
+    avviso->setObjectName(QStringLiteral("txtAvviso"));
+    avviso->setGeometry(kC1 + 82, kTop + 212, 50, 26);
+    avviso->setAlignment(Qt::AlignCenter);
+    addLabel(pan, QStringLiteral("giorni prima della scadenza."), QRect(kC1 + 140, kTop + 212, 170, 26));
+    auto *daConfermare = new QCheckBox(QStringLiteral("Appuntamento da confermare"), pan);
+    daConfermare->setObjectName(QStringLiteral("chkDaConfermare"));
+    daConfermare->setGeometry(kC1, kTop + 260, kW, 26);
+    auto *effettuata = new QCheckBox(QStringLiteral("Manutenzione effettuata"), pan);
+    effettuata->setObjectName(QStringLiteral("chkEffettuata"));
+    effettuata->setGeometry(kC1, kTop + 292, kW, 26);
+
+    for (const Place &p : kPlaces) {
+        addLabel(pan, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w + 36, 18));
+        auto *e = new QLineEdit(pan);
+        e->setObjectName(QLatin1String(p.control));
+        e->setGeometry(p.x, p.y + 18, p.w, 26);
+    }
+    for (QLineEdit *e : pan->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    const auto beside = [pan](const char *name, const char *fieldName, const char *svg) {
+        const QRect r = pan->findChild<QLineEdit *>(QLatin1String(fieldName))->geometry();
+        auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), pan, QSize(20, 20));
+        b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
+    };
+    beside("impConduttore", "txtConducente", "tile_conduttori");
+    beside("btnCodFisc", "txtCodFisc", "chiave");
+
+    panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
+    installFields(this, kFields, FieldStyle::HighlightFrame);
+    installHints(this, panInfo, kHints, {this, pan});
+    finishSetup();
+
+    const auto on = [this](const char *name, auto action) {
+        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
+    };
+    on("cmdTrova", [this] {
+        TfrmTrovaScadenzario search(this);
+        search.lblMemory->setText(QStringLiteral("Scadenzario"));
+        Platform::runModal(&search);
+    });
+    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpScadenzario>(this); });
+    on("cmdStampa", [this] { cmdStampaClick(); });
+    on("cmdDaEffettuare", [this] { Platform::runFresh<TfrmConfermati>(this); });
+    on("cmdEffettuate", [this] { Platform::runFresh<TfrmNonConfermati>(this); });
+    on("cmdDaConfermare", [this] { Platform::runFresh<TfrmDaConfermare>(this); });
+    on("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("scadenzario")); });
+    on("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("scadenzario")); });
+    on("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
+    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("scadenzario")); });
+
+    buildStartFace();
+}
+
+void TfrmScadenzario::buildStartFace()
+{
+    panAvvio = addPanel(QStringLiteral("panAvvio"), QSize(760, 620));
+    QFrame *pan = panAvvio;
+    addMenuTitle(pan, QStringLiteral("tile_scadenzario"), QStringLiteral("Scadenzario Manutenzioni"), QColor(0x6C, 0x34, 0x83), QPoint(30, 24), 80);
+
+    QLabel *access = addLabel(pan, QStringLiteral("Accedi all'archivio annuale per inserire o modificare le scadenze."), QRect(40, 130, 300, 40));
+    access->setWordWrap(true);
+    addLabel(pan, QStringLiteral("Anno:"), QRect(40, 184, 80, 18));
+    txtAnno = new QLineEdit(pan);
+    txtAnno->setObjectName(QStringLiteral("txtAnno"));
+    txtAnno->setGeometry(40, 204, 90, 30);
+    txtAnno->setAlignment(Qt::AlignCenter);
+    txtAnno->setFont(FormKit::verdana(15, true));
+    txtAnno->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    QPushButton *apri = addButton(pan, QStringLiteral("btnApri"), QStringLiteral("Apri"), QRect(146, 202, 110, 34));
+    QLabel *hint = addLabel(pan, QStringLiteral("Indicare l'anno solare e premere Apri."), QRect(40, 244, 300, 36));
+    hint->setWordWrap(true);
+
+    // The imminent deadlines: one of two banners, and OK for their list.
+    imgPresenti = banner(pan, "imgPresenti", "banner_presenti", QRect(40, 320, 300, 90));
+    imgAssenti = banner(pan, "imgAssenti", "banner_assenti", QRect(40, 320, 300, 90));
+    imgPresenti->hide();
+    addLabel(pan, QStringLiteral("Visualizza le scadenze imminenti."), QRect(40, 420, 300, 20), 12, true);
+    QLabel *ok = addLabel(pan, QStringLiteral("Premere OK per ottenere l'elenco delle scadenze."), QRect(40, 442, 200, 40));
+    ok->setWordWrap(true);
+    btnOK = addButton(pan, QStringLiteral("btnOK"), QStringLiteral("OK"), QRect(250, 446, 90, 34));
+    btnOK->setEnabled(false);
+
+    calAppuntamenti = new QCalendarWidget(pan);
+    calAppuntamenti->setObjectName(QStringLiteral("calAppuntamenti"));
+    calAppuntamenti->setGeometry(400, 130, 320, 250);
+    calAppuntamenti->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    calAppuntamenti->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calAppuntamenti->setSelectedDate(Clock::today());
+    auto *giorno = new PictureButton(QStringLiteral("btnGiorno"), QStringLiteral("Scadenze del giorno"), QStringLiteral("calendario"), pan);
+    giorno->setGeometry(420, 394, 130, 70);
+    auto *mese = new PictureButton(QStringLiteral("btnMese"), QStringLiteral("Scadenze del mese"), QStringLiteral("tile_scadenzario"), pan);
+    mese->setGeometry(570, 394, 130, 70);
+
+    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), pan);
+    guida->move(24, 550);
+    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), pan);
+    esci->move(688, 550);
+
+    installFields(this, {{"txtAnno", 4, "btnApri", FieldRow::Digits}}, FieldStyle::HighlightFrame);
+    connect(apri, &QPushButton::clicked, this, &TfrmScadenzario::btnApriClick);
+    connect(giorno, &QToolButton::clicked, this, [this] {
+        TfrmExpGiornaliere list(calAppuntamenti->selectedDate(), this);
+        Platform::runModal(&list);
+    });
+    connect(mese, &QToolButton::clicked, this, [this] {
+        TfrmExpMensili list(calAppuntamenti->selectedDate(), this);
+        Platform::runModal(&list);
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { Platform::runFresh<TfrmExpImminenti>(this); });
+    connect(guida, &ClickPicture::clicked, this, [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("scadenzario")); });
+    connect(esci, &ClickPicture::clicked, this, &QWidget::close);
+}
+
+QComboBox *TfrmScadenzario::combo(const char *name) const
+{
+    return findChild<QComboBox *>(QLatin1String(name));
+}
+
+QLineEdit *TfrmScadenzario::field(const char *name) const
+{
+    return findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void TfrmScadenzario::showEvent(QShowEvent *e)
+{
+    CardForm::showEvent(e);
+    if (e->spontaneous())
+        return;
+    setWindowTitle(QStringLiteral(" Quindora 5.0 - Scadenzario Manutenzioni"));
+    showPanel(panAvvio);
+    txtAnno->setText(Clock::today().toString(QStringLiteral("yyyy")));
+    txtAnno->setFocus();
+    checkImminent();
+}
+
+void TfrmScadenzario::closeEvent(QCloseEvent *e)
+{
+    showPanel(panAvvio);
+    Platform::stopSound();
+    CardForm::closeEvent(e);
+}
+
+void TfrmScadenzario::checkImminent()
+{
+    AppointmentRecord::Imminence found;
+    try {
+        found = AppointmentRecord::checkImminent(Clock::today());
+    } catch (const std::exception &) {
+        // The signal never reports an error: the banner stays as it was.
+        return;
+    }
+    imgPresenti->setVisible(found.any);
+    imgAssenti->setVisible(!found.any);
+    btnOK->setEnabled(found.any);
+    if (found.any)
+        Platform::playSound(archivePath(QStringLiteral("Avviso.mp3")));
+}
+
+void TfrmScadenzario::btnApriClick()
+{
+    if (!FormRules::isYear(txtAnno->text())) {
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(FormRules::kYearWarning));
+        txtAnno->setFocus();
+        return;
+    }
+    m_year = FormRules::trimmed(txtAnno->text());
+    lblFile->setText(AppointmentRecord::path(m_year));
+    setWindowTitle(QStringLiteral(" Quindora 5.0 - Scadenzario Manutenzioni anno ") + m_year);
+    showPanel(panel());
+    clearCard();
+}
+
+void TfrmScadenzario::resetDateAndTime()
+{
+    for (const char *name : {"txtGiorno", "txtMese", "txtOreApp", "txtMinutiApp"}) {
+        QComboBox *c = combo(name);
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    combo("txtOreApp")->setEditText(QStringLiteral("00"));
+    combo("txtMinutiApp")->setEditText(QStringLiteral("00"));
+    combo("txtGiorno")->setFocus();
+}
+
+void TfrmScadenzario::clearExtra()
+{
+    lblAnno->setText(m_year);
+    field("txtCosto")->setText(QStringLiteral("0,00"));
+    resetDateAndTime();
+}
+
+void TfrmScadenzario::duplicateExtra()
+{
+    resetDateAndTime();
+}
+
+bool TfrmScadenzario::checkBeforeSave()
+{
+    const auto text = [this](const char *name) { return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name)))); };
+    const auto refuse = [this](Platform::MessageKind kind, const QString &message, const char *focus) {
+        notice(kind, message);
+        findChild<QWidget *>(QLatin1String(focus))->setFocus();
+        return false;
+    };
+    if (text("txtCosto").isEmpty())
+        field("txtCosto")->setText(QStringLiteral("0,00"));
+    for (const Required &r : kRequired)
+        if (text(r.control).size() < r.minimum)
+            return refuse(Platform::MessageKind::Warning, QString::fromUtf8(r.message), r.control);
+    findChild<QLabel *>(QStringLiteral("lblOra"))->setText(text("txtOreApp") + QLatin1Char(':') + text("txtMinutiApp"));
+    const QString date = AppointmentRecord::composeDate(text("txtGiorno"), text("txtMese"), lblAnno->text());
+    const QString twoBreaks = QStringLiteral("\n\r\n\r");
+    if (date.isEmpty())
+        return refuse(Platform::MessageKind::Warning,
+                      QStringLiteral("Attenzione: selezionare il mese dal menu a cascata.") + twoBreaks
+                          + QStringLiteral("Per poter salvare la scheda \u00e8 necessario indicare una data valida."),
+                      "txtMese");
+    findChild<QLabel *>(QStringLiteral("lblData"))->setText(date);
+    if (!FormRules::parseDate(date).isValid())
+        return refuse(Platform::MessageKind::Plain,
+                      QStringLiteral("Attenzione: la data ") + date + QStringLiteral(" non esiste.") + twoBreaks
+                          + QStringLiteral("Per poter salvare la scheda \u00e8 necessario indicare una data valida."),
+                      "txtGiorno");
+    return true;
+}
+
+void TfrmScadenzario::cmdStampaClick()
+{
+    const auto text = [this](const char *name) { return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name)))); };
+    const std::pair<const char *, QString> rows[] = {
+        {"Data scadenza:", text("txtGiorno") + QLatin1Char(' ') + text("txtMese") + QLatin1Char(' ') + text("lblAnno")},
+        {"Ora appuntamento:", text("txtOreApp") + QLatin1Char(':') + text("txtMinutiApp")},
+        {"Giorni preavviso:", text("txtAvviso")},
+        {"Conduttore:", text("txtConducente")},
+        {"Codice fiscale:", text("txtCodFisc")},
+        {"Recapito preferenziale:", text("txtRecapito")},
+        {"Tipo veicolo:", text("txtVeicolo")},
+        {"Marca:", text("txtMarca")},
+        {"Modello:", text("txtModello")},
+        {"Colore:", text("txtColore")},
+        {"Alimentazione:", text("txtAlimentazione")},
+        {"Targa:", text("txtTarga")},
+        {"Tipo manutenzione:", text("txtManutenzione")},
+        {"Dettagli intervento:", text("txtDettagli")},
+        {"Ricambi sostituiti:", text("txtOfficina")},
+        {"Costo intervento:", text("txtCosto")},
+        {"Meccanico esecutore:", text("txtContatto")},
+        {"Note:", text("txtNote")},
+        {"Appuntamento da confermare:", text("chkDaConfermare")},
+        {"Manutenzione effettuata:", text("chkEffettuata")},
+        {" ", QStringLiteral(" ")},
+        {" ", QStringLiteral(" ")},
+        {" ", QStringLiteral(" ")},
+        {" ", QStringLiteral(" ")},
+    };
+    Report::Sheet sheet;
+    QImage logo(170, 130, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        QSvgRenderer(QStringLiteral(":/icons/tile_scadenzario.svg")).render(&p, QRectF(20, 0, 130, 130));
+    }
+    sheet.setPicture(QRectF(3, 3, 17, 13), logo);
+    sheet.addMemo(QStringLiteral("txtTitolo"), {QRectF(23, 3, 165, 9), QStringLiteral("SCHEDA SCADENZA MANUTENZIONE"),
+                                                Report::font(QStringLiteral("Arial"), 16), Qt::black, Qt::transparent, false, Qt::AlignCenter});
+    const auto line = [&sheet](const char *name, double top) {
+        sheet.addMemo(QLatin1String(name), {QRectF(3, top, 185, 0.3), QString(), QFont(), Qt::black, Qt::black});
+    };
+    line("shpLinea01", 16);
+    for (int i = 0; i < 24; ++i) {
+        const double top = 24 + 10 * i;
+        const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        sheet.addMemo(QStringLiteral("titCampo") + n, {QRectF(3, top, 52, 6), QString::fromUtf8(rows[i].first),
+                                                       Report::font(QStringLiteral("Arial"), 9, true)});
+        sheet.addMemo(QStringLiteral("txtCampo") + n, {QRectF(60, top, 128, 6), rows[i].second, Report::font(QStringLiteral("Arial"), 10)});
+    }
+    line("shpLinea02", 265);
+    sheet.addMemo(QStringLiteral("txtCalce"),
+                  {QRectF(3, 269, 185, 6), ListOps::footerWithTime(), Report::font(QStringLiteral("Arial"), 8)});
+    try {
+        Platform::printDirect(QStringLiteral("Scheda scadenza manutenzione"), false, [&sheet](QPrinter &printer) { sheet.render(printer); });
+    } catch (const std::exception &) {
+        notice(Platform::MessageKind::Warning, QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+    }
+}
