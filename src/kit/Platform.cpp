@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -11,6 +12,8 @@
 #include <QScreen>
 
 #include "kit/Report.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -147,6 +150,54 @@ bool print(QWidget *parent, const QString &document, bool landscape, const std::
     if (dialog.exec() != QDialog::Accepted)
         return false;
     render(printer);
+    return true;
+}
+
+bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+                 const std::function<void(QPrinter &, int)> &render)
+{
+    if (g_script) {
+        g_script->copiesAsked << copies;
+        if (g_script->cancelPrint)
+            return false;
+        ++g_script->prints;
+        const int chosen = g_script->copiesChosen.value_or(copies);
+        renderToScriptFile(document, landscape, [&](QPrinter &printer) { render(printer, chosen); });
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
+    Report::setUpPrinter(printer, landscape);
+    printer.setCopyCount(copies);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const int chosen = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    render(printer, chosen);
+    return true;
+}
+
+bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value)
+{
+    if (g_script) {
+        g_script->inputBoxes.append({caption, prompt, *value});
+        if (g_script->inputAnswers.isEmpty())
+            return true;
+        const std::optional<QString> answer = g_script->inputAnswers.takeFirst();
+        if (!answer)
+            return false;
+        *value = *answer;
+        return true;
+    }
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(*value);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    *value = box.textValue();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -38,6 +39,13 @@ void openUrl(const QUrl &url);
 // Print dialog, then `render`; false when the user cancels. `document` is
 // the job's name in the print queue.
 bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
+// The print dialog preset to `copies`; once confirmed, `render` draws every
+// copy itself in one job (the printer's own count is set to 1 so that the
+// driver does not multiply them) and gets the copies shown in the dialog.
+bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+                 const std::function<void(QPrinter &, int copies)> &render);
+// An input box: `value` holds the preset and then the answer; false on Cancel.
+bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value);
 // The print preview window over `render`.
 void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 void quitProgram();
@@ -64,6 +72,15 @@ struct Script {
     int prints = 0;
     QStringList documents;                      // names of the jobs printed or previewed
     int previews = 0;
+    QList<int> copiesAsked;                     // copies each print dialog opened with
+    std::optional<int> copiesChosen;            // copies the user leaves in the dialog (default: as asked)
+    struct InputBox {
+        QString caption;
+        QString prompt;
+        QString preset;
+    };
+    QList<InputBox> inputBoxes;                 // the input boxes asked, in order
+    QList<std::optional<QString>> inputAnswers; // next answers (nullopt: Cancel; none left: the preset)
     int quitCount = 0;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
