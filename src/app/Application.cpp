@@ -8,6 +8,7 @@
 #include "fleet/Autoparco.h"
 #include "fleet/MenuScadenze.h"
 #include "fleet/VehicleDialogs.h"
+#include "gate/Statistiche.h"
 #include "trips/Servizi.h"
 #include "summaries/MenuRiepCosti.h"
 
@@ -43,6 +44,7 @@ void createForms()
     Forms::add(new TfrmMenuScadenze);
     Forms::add(new TfrmServizi);
     Forms::add(new TfrmMenuRiepCosti);
+    Forms::add(new TfrmStatistiche);
     hub->refreshTiles();
 
     // Pickers that modules open in each other.
