@@ -272,6 +272,8 @@ TfrmStatistiche::TfrmStatistiche(QWidget *parent)
     : ModuleWindow(QStringLiteral("TfrmStatistiche"), QColor(0xE0, 0x70, 0x1B), QSize(996, 700), parent)
 {
     setWindowTitle(QStringLiteral(" Quindora 5.0 - Grafici statistici transiti mensili"));
+    // A narrow border, so that the chart face fits a screen 768 pixels high.
+    resize(panel()->size() + QSize(40, 40));
 
     // The start face: the year.
     panAvvio = new QFrame(this);
@@ -361,6 +363,7 @@ void TfrmStatistiche::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     txtAnno->setText(Clock::today().toString(QStringLiteral("yyyy")));
+    txtAnno->selectAll();   // a year typed replaces the current one
     monthChart(ChartStats)->clear();
     panContainer->hide();
     panAvvio->show();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -195,6 +196,9 @@ bool inputText(QWidget *parent, const QString &caption, const QString &prompt, Q
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setTextValue(*value);
+    // Room for the caption in the title bar: the box takes the size of its field.
+    if (auto *field = box.findChild<QLineEdit *>())
+        field->setMinimumWidth(360);
     if (box.exec() != QDialog::Accepted)
         return false;
     *value = box.textValue();
