@@ -70,26 +70,26 @@ QColor labelColourOn(const QColor &c)
     return luminance >= 128 ? Qt::black : Qt::white;
 }
 
-// Light on the left, dark on the right: the bar reads as a lit column.
-QBrush columnBrush(const QColor &c)
-{
-    QLinearGradient g(0, 0, 1, 0);
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, c.lighter(150));
-    g.setColorAt(0.45, c);
-    g.setColorAt(1, c.darker(165));
-    return QBrush(g);
-}
+// A colour lit from one side: light at the start, itself in the middle,
+// dark at the end of the shape it fills.
+struct Shading {
+    QPointF end;   // the start is the top left corner, (0, 0), of the shape
+    double middle;
+    int lighter;
+    int darker;
+};
+// Bars lit from the left read as columns; slices lit from the top left keep
+// the palest month in sight against the white page and the white borders.
+constexpr Shading kColumn{{1, 0}, 0.45, 150, 165};
+constexpr Shading kSlice{{1, 1}, 0.5, 125, 135};
 
-// A slice lit from the top left, so that the palest month still shows
-// against the white page and the white borders.
-QBrush sliceBrush(const QColor &c)
+QBrush shaded(const QColor &c, const Shading &s)
 {
-    QLinearGradient g(0, 0, 1, 1);
+    QLinearGradient g(QPointF(0, 0), s.end);
     g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, c.lighter(125));
-    g.setColorAt(0.5, c);
-    g.setColorAt(1, c.darker(135));
+    g.setColorAt(0, c.lighter(s.lighter));
+    g.setColorAt(s.middle, c);
+    g.setColorAt(1, c.darker(s.darker));
     return QBrush(g);
 }
 
@@ -168,7 +168,7 @@ private:
             auto *set = new QBarSet(QLatin1String(kMonths[m].label));
             for (int i = 0; i < 12; ++i)
                 *set << (i == m ? counts[size_t(m)] : 0);
-            set->setBrush(columnBrush(c));
+            set->setBrush(shaded(c, kColumn));
             set->setPen(QPen(c.darker(150), 1));
             set->setLabelColor(labelColourOn(c));
             set->setLabelFont(FormKit::verdana(12, true));
@@ -201,7 +201,7 @@ private:
         for (int m = 0; m < 12; ++m) {
             const int n = counts[size_t(m)];
             auto *slice = new QPieSlice(QStringLiteral("%1: %2").arg(QLatin1String(kMonths[m].label)).arg(n), n);
-            slice->setBrush(sliceBrush(colourOf(m)));
+            slice->setBrush(shaded(colourOf(m), kSlice));
             slice->setBorderColor(Qt::white);
             slice->setBorderWidth(2);
             slice->setLabelFont(FormKit::verdana(12, true));

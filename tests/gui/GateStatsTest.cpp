@@ -69,9 +69,10 @@ void addRegister2024(const GuiHarness &h)
 }
 const Months kCounts2024 = {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
-// The statistics form shown as the gate menu shows it.
+// The statistics form shown as the gate menu shows it, over the 2024 register.
 TfrmStatistiche *showStats(GuiHarness &h)
 {
+    addRegister2024(h);
     auto *f = h.form<TfrmStatistiche>("TfrmStatistiche");
     if (f)
         GuiHarness::activate(f);
@@ -188,10 +189,10 @@ private slots:
     void countsEachMonthByTheEntryDate()
     {
         GuiHarness h;
-        addRegister2024(h);
-        const QByteArray before = h.readFile(QStringLiteral("2024.vis"));
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
+        const QByteArray before = h.readFile(QStringLiteral("2024.vis"));
+        QCOMPARE(before.size(), 8 * 1366);
         QVERIFY(f->panAvvio->isVisible() && !f->panContainer->isVisible());
         QCOMPARE(f->txtAnno->text(), QStringLiteral("2025"));
         QCOMPARE(QApplication::focusWidget(), f->txtAnno);
@@ -264,7 +265,6 @@ private slots:
     void yearMustBeFourDigits()
     {
         GuiHarness h;
-        addRegister2024(h);
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         const QStringList folder = folderListing(h.folder());
@@ -316,7 +316,6 @@ private slots:
     void yearWithoutRegisterShowsZerosAndCreatesNothing()
     {
         GuiHarness h;
-        addRegister2024(h);
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         const QStringList folder = folderListing(h.folder());
@@ -346,7 +345,6 @@ private slots:
     void chartTypeIsKeptAcrossShowingsAndYears()
     {
         GuiHarness h;
-        addRegister2024(h);
         addVisits(h.file(QStringLiteral("2023.vis")), {{"02/05/2023", ""}, {"03/05/2023", ""}, {"04/05/2023", ""}, {"09/11/2023", ""}});
         const Months counts2023 = {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0};
         TfrmStatistiche *f = showStats(h);
@@ -396,7 +394,6 @@ private slots:
     void printsTheChartOncePerCopy()
     {
         GuiHarness h;
-        addRegister2024(h);
         h.script.printFile = h.file(QStringLiteral("grafico.pdf"));
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
@@ -460,7 +457,6 @@ private slots:
     void copiesAnswerRule()
     {
         GuiHarness h;
-        addRegister2024(h);
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         openYear(f, QStringLiteral("2024"));
@@ -485,7 +481,6 @@ private slots:
     void helpFromEitherFace()
     {
         GuiHarness h;
-        addRegister2024(h);
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         QStringList titles, texts;
