@@ -11,6 +11,8 @@
 #include "fleet/MenuScadenze.h"
 #include "fleet/VehicleDialogs.h"
 #include "gate/Registro.h"
+#include "gate/Statistiche.h"
+#include "maintenance/Scadenzario.h"
 #include "trips/Servizi.h"
 #include "summaries/MenuRiepCosti.h"
 
@@ -48,6 +50,8 @@ void createForms()
     Forms::add(new TfrmMenuRiepCosti);
     Forms::add(new TfrmMenuRegistro);
     Forms::add(new TfrmRegistro);
+    Forms::add(new TfrmStatistiche);
+    Forms::add(new TfrmScadenzario);
     hub->refreshTiles();
 
     // Pickers that modules open in each other.

@@ -4,13 +4,22 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QPointer>
 #include <QScreen>
 
 #include "kit/Report.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -147,6 +156,111 @@ bool print(QWidget *parent, const QString &document, bool landscape, const std::
     if (dialog.exec() != QDialog::Accepted)
         return false;
     render(printer);
+    return true;
+}
+
+bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+                 const std::function<void(QPrinter &, int)> &render)
+{
+    if (g_script) {
+        g_script->copiesAsked << copies;
+        if (g_script->cancelPrint)
+            return false;
+        ++g_script->prints;
+        const int chosen = g_script->copiesChosen.value_or(copies);
+        renderToScriptFile(document, landscape, [&](QPrinter &printer) { render(printer, chosen); });
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
+    Report::setUpPrinter(printer, landscape);
+    printer.setCopyCount(copies);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const int chosen = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    render(printer, chosen);
+    return true;
+}
+
+bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        ++g_script->prints;
+        ++g_script->directPrints;
+        renderToScriptFile(document, landscape, render);
+        return true;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        return print(parent, document, landscape, render);
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setDocName(document);
+    Report::setUpPrinter(printer, landscape);
+    render(printer);
+    return true;
+}
+
+namespace {
+QMediaPlayer *mediaPlayer()
+{
+    static QPointer<QMediaPlayer> player;
+    if (!player) {
+        player = new QMediaPlayer(qApp);
+        player->setObjectName(QStringLiteral("MediaPlayer"));
+        player->setAudioOutput(new QAudioOutput(player));
+    }
+    return player;
+}
+} // namespace
+
+bool playSound(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    if (g_script) {
+        g_script->sounds << file;
+        return true;
+    }
+    QMediaPlayer *player = mediaPlayer();
+    player->stop();
+    player->setSource(QUrl::fromLocalFile(file));
+    player->play();
+    return true;
+}
+
+void stopSound()
+{
+    if (g_script) {
+        ++g_script->soundStops;
+        return;
+    }
+    mediaPlayer()->stop();
+}
+
+bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value)
+{
+    if (g_script) {
+        g_script->inputBoxes.append({caption, prompt, *value});
+        if (g_script->inputAnswers.isEmpty())
+            return true;
+        const std::optional<QString> answer = g_script->inputAnswers.takeFirst();
+        if (!answer)
+            return false;
+        *value = *answer;
+        return true;
+    }
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(*value);
+    // Room for the caption in the title bar: the box takes the size of its field.
+    if (auto *field = box.findChild<QLineEdit *>())
+        field->setMinimumWidth(360);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    *value = box.textValue();
     return true;
 }
 

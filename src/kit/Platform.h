@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -38,6 +39,21 @@ void openUrl(const QUrl &url);
 // Print dialog, then `render`; false when the user cancels. `document` is
 // the job's name in the print queue.
 bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
+// The print dialog preset to `copies`; once confirmed, `render` draws every
+// copy itself in one job (the printer's own count is set to 1 so that the
+// driver does not multiply them) and gets the copies shown in the dialog.
+bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+                 const std::function<void(QPrinter &, int copies)> &render);
+// An input box: `value` holds the preset and then the answer; false on Cancel.
+bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value);
+// Prints on the default printer without asking; with no default printer
+// set, the print dialog asks for one (false when the user cancels it).
+bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
+// Plays a sound file once through the program's media player, stopping any
+// sound still playing; false, and nothing played, when there is no such
+// file. A file that does not decode plays nothing, silently.
+bool playSound(const QString &file);
+void stopSound();
 // The print preview window over `render`.
 void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 void quitProgram();
@@ -64,7 +80,19 @@ struct Script {
     int prints = 0;
     QStringList documents;                      // names of the jobs printed or previewed
     int previews = 0;
+    QList<int> copiesAsked;                     // copies each print dialog opened with
+    std::optional<int> copiesChosen;            // copies the user leaves in the dialog (default: as asked)
+    struct InputBox {
+        QString caption;
+        QString prompt;
+        QString preset;
+    };
+    QList<InputBox> inputBoxes;                 // the input boxes asked, in order
+    QList<std::optional<QString>> inputAnswers; // next answers (nullopt: Cancel; none left: the preset)
     int quitCount = 0;
+    int directPrints = 0;                       // prints made without the print dialog
+    QStringList sounds;                         // files the media player was asked to play
+    int soundStops = 0;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };

@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/FormRules.h"
 #include "kit/Forms.h"
+#include "kit/ListWindows.h"
+#include "kit/Platform.h"
 #include "kit/Report.h"
 #include "kit/SmallWindow.h"
 #include "maintenance/AppointmentRecord.h"
@@ -480,7 +482,7 @@ void TfrmScadenzario::cmdStampaClick()
     sheet.addMemo(QStringLiteral("txtCalce"),
                   {QRectF(3, 269, 185, 6), ListOps::footerWithTime(), Report::font(QStringLiteral("Arial"), 8)});
     try {
-        Platform::printDirect(QStringLiteral("Scheda scadenza manutenzione"), false, [&sheet](QPrinter &printer) { sheet.render(printer); });
+        Platform::printDirect(this, QStringLiteral("Scheda scadenza manutenzione"), false, [&sheet](QPrinter &printer) { sheet.render(printer); });
     } catch (const std::exception &) {
         notice(Platform::MessageKind::Warning, QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
     }

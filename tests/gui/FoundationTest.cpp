@@ -100,7 +100,7 @@ private slots:
         QWidget *card = h.form("TfrmAutoparco");
         // Tiles of modules not in the program yet are disabled.
         QVERIFY(child(hub, "btnConduttori")->isEnabled());
-        QVERIFY(!child(hub, "imgScadenzario")->isEnabled());
+        QVERIFY(!child(hub, "imgChilometrico")->isEnabled());
         for (const char *opener : {"imgFlotta", "btnFlotta"}) {
             click(child(hub, opener));
             QVERIFY(card->isVisible());
@@ -109,7 +109,7 @@ private slots:
             QVERIFY(!card->isVisible());
             QVERIFY(hub->isVisible());
         }
-        click(child(hub, "btnScadenzario"));
+        click(child(hub, "btnChilometrico"));
         QVERIFY(hub->isVisible());
 
         // The help opens a fresh window each time with the hub's topic.

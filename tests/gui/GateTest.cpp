@@ -128,9 +128,21 @@ private slots:
         QVERIFY(hub->isVisible());
         QVERIFY(!menu->isVisible());
 
-        // Closing the menu itself: the hub again.
+        // The statistics, whatever year the menu holds.
         click(child(hub, "imgIngressi"));
         QCOMPARE(menu->lblMemory->text(), QStringLiteral("avvio"));
+        menu->txtAnnoFatture->setText(QStringLiteral("12"));
+        h.script.messages.clear();
+        click(child(menu, "btnApriRiepStats"));
+        QWidget *stats = h.form("TfrmStatistiche");
+        QVERIFY(stats->isVisible());
+        QVERIFY(!menu->isVisible());
+        QVERIFY(h.script.messages.isEmpty());
+        stats->close();
+        QVERIFY(hub->isVisible());
+
+        // Closing the menu itself: the hub again.
+        click(child(hub, "imgIngressi"));
         click(child(menu, "imgEsci"));
         QVERIFY(hub->isVisible());
         QVERIFY(!menu->isVisible());
