@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   libsodium-dev googletest libgtest-dev libbenchmark-dev
   poppler-utils libreoffice-calc-nogui
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
 )
 
 as_root() {
@@ -62,6 +63,7 @@ case "${1:-}" in
     build
     "$BUILD_DIR/bench/archive_bench"
     "$BUILD_DIR/bench/summary_bench"
+    "$BUILD_DIR/bench/gate_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)
