@@ -421,6 +421,28 @@ QDate parseDateChars(const Ch *p, qsizetype n)
 
 } // namespace
 
+QString notANumberText(const QString &value, const QString &field)
+{
+    return QStringLiteral("Attenzione: il valore \"%1\" di %2 non \u00e8 un numero valido.").arg(trimmed(value), field);
+}
+
+int compareDecimal(QStringView a, QStringView b, bool *ok)
+{
+    ExactDecimal x, y;
+    *ok = parseExact(a, &x) && parseExact(b, &y);
+    if (!*ok)
+        return 0;
+    // a - b, kept exact: the sign of the difference.
+    y.units = -y.units;
+    DecimalSum difference;
+    if (!difference.add(x) || !difference.add(y)) {
+        *ok = false;
+        return 0;
+    }
+    const QString d = difference.text();
+    return d.startsWith(QLatin1Char('-')) ? -1 : (d == QLatin1String("0") ? 0 : 1);
+}
+
 bool isYear(QStringView text)
 {
     return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });

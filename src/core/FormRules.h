@@ -70,6 +70,12 @@ private:
     ExactDecimal m_total;
 };
 
+// The warning for a value that a computation cannot read, naming where it is.
+QString notANumberText(const QString &value, const QString &field);
+// Compares two numbers written as the forms write them, exactly: -1, 0 or 1;
+// false in *ok when either does not read.
+int compareDecimal(QStringView a, QStringView b, bool *ok);
+
 // Characters that the key filters let through (control keys aside).
 bool isDigitChar(QChar c);
 bool isAmountChar(QChar c);

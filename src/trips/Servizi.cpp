@@ -268,7 +268,7 @@ bool TfrmServizi::btnCalcolaRifClick()
         // Nothing is changed: one slip must not wipe every refuelling.
         const int i = fuel.unreadable;
         QLineEdit *bad = field(rowName(i < 5 ? "txtLitri" : "txtImporto", i % 5));
-        notice(Platform::MessageKind::Warning, TripRules::notANumberText(bad->text(), fuelValueName(i)));
+        notice(Platform::MessageKind::Warning, FormRules::notANumberText(bad->text(), fuelValueName(i)));
         bad->setFocus();
         return false;
     }
@@ -289,7 +289,7 @@ bool TfrmServizi::btnCalcolaKmClick()
     if (km.unreadable >= 0) {
         QLineEdit *bad = km.unreadable == 0 ? departure : arrival;
         notice(Platform::MessageKind::Warning,
-               TripRules::notANumberText(bad->text(), km.unreadable == 0 ? QStringLiteral("Km alla partenza") : QStringLiteral("Km al rientro")));
+               FormRules::notANumberText(bad->text(), km.unreadable == 0 ? QStringLiteral("Km alla partenza") : QStringLiteral("Km al rientro")));
         bad->setFocus();
         return false;
     }

@@ -103,9 +103,4 @@ Km kmDriven(const QString &departure, const QString &arrival)
     return out;
 }
 
-QString notANumberText(const QString &value, const QString &field)
-{
-    return QStringLiteral("Attenzione: il valore \"%1\" di %2 non \u00e8 un numero valido.").arg(FormRules::trimmed(value), field);
-}
-
 } // namespace TripRules

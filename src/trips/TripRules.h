@@ -35,7 +35,4 @@ struct Km {
 };
 Km kmDriven(const QString &departure, const QString &arrival);
 
-// "Attenzione: il valore "x" di <field> non è un numero valido."
-QString notANumberText(const QString &value, const QString &field);
-
 } // namespace TripRules
