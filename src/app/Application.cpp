@@ -12,6 +12,7 @@
 #include "fleet/VehicleDialogs.h"
 #include "gate/Registro.h"
 #include "gate/Statistiche.h"
+#include "kmschedule/Chilometrico.h"
 #include "maintenance/Scadenzario.h"
 #include "trips/Servizi.h"
 #include "summaries/MenuRiepCosti.h"
@@ -52,6 +53,7 @@ void createForms()
     Forms::add(new TfrmRegistro);
     Forms::add(new TfrmStatistiche);
     Forms::add(new TfrmScadenzario);
+    Forms::add(new TfrmChilometrico);
     hub->refreshTiles();
 
     // Pickers that modules open in each other.

@@ -443,6 +443,19 @@ int compareDecimal(QStringView a, QStringView b, bool *ok)
     return d.startsWith(QLatin1Char('-')) ? -1 : (d == QLatin1String("0") ? 0 : 1);
 }
 
+int copiesFrom(QStringView answer)
+{
+    constexpr int kMost = 99;
+    if (answer.isEmpty() || !std::all_of(answer.begin(), answer.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 1;
+    QStringView digits = answer;
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    if (digits.size() > 2)
+        return kMost;
+    return std::max(1, digits.toInt());
+}
+
 bool isYear(QStringView text)
 {
     return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });

@@ -76,6 +76,11 @@ QString notANumberText(const QString &value, const QString &field);
 // false in *ok when either does not read.
 int compareDecimal(QStringView a, QStringView b, bool *ok);
 
+// The copies typed in the copies box: only the digits 0-9 make a number,
+// anything else (or nothing) is one copy; no copies is one copy too, and
+// more than 99 is taken as 99.
+int copiesFrom(QStringView answer);
+
 // Characters that the key filters let through (control keys aside).
 bool isDigitChar(QChar c);
 bool isAmountChar(QChar c);

@@ -251,22 +251,6 @@ QLabel *wrapped(QWidget *parent, const QString &text, const QRect &r, int px = 1
     return l;
 }
 
-// The copies typed in the input box: only the digits 0-9 make a number,
-// anything else (or nothing) is one copy; no copies is one copy too, and
-// more than 99 is taken as 99.
-int copiesFrom(const QString &answer)
-{
-    constexpr int kMost = 99;
-    if (answer.isEmpty() || !std::all_of(answer.begin(), answer.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return 1;
-    QStringView digits(answer);
-    while (digits.size() > 1 && digits.front() == u'0')
-        digits = digits.mid(1);
-    if (digits.size() > 2)
-        return kMost;
-    return std::max(1, digits.toInt());
-}
-
 } // namespace
 
 TfrmStatistiche::TfrmStatistiche(QWidget *parent)
@@ -405,10 +389,10 @@ void TfrmStatistiche::btnStampaClick()
 {
     if (!Platform::question(this, QStringLiteral("Si vuole stampare il presente grafico statistico?")))
         return;
-    QString answer = QStringLiteral("1");
-    if (!Platform::inputText(this, QStringLiteral("Numero copie da stampare"), QStringLiteral("Copie:"), &answer))
+    const int copies = Platform::askCopies(this);
+    if (copies == 0)
         return;
-    Platform::printCopies(this, QStringLiteral("Grafico statistico"), true, copiesFrom(answer),
+    Platform::printCopies(this, QStringLiteral("Grafico statistico"), true, copies,
                           [this](QPrinter &printer, int copies) { printChart(printer, copies); });
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "core/FormRules.h"
 #include "kit/Report.h"
 
 #include <algorithm>
@@ -237,6 +238,60 @@ void stopSound()
         return;
     }
     mediaPlayer()->stop();
+}
+
+int askCopies(QWidget *parent)
+{
+    QString answer = QStringLiteral("1");
+    if (!inputText(parent, QStringLiteral("Numero copie da stampare"), QStringLiteral("Copie:"), &answer))
+        return 0;
+    return FormRules::copiesFrom(answer);
+}
+
+namespace {
+// The file of job `index` when several jobs print to one file name.
+QString jobFile(const QString &file, int index)
+{
+    if (index == 0)
+        return file;
+    const QFileInfo info(file);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-%1.").arg(index + 1) + info.suffix();
+}
+} // namespace
+
+bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render)
+{
+    if (g_script) {
+        g_script->copiesAsked << copies;
+        if (g_script->cancelPrint)
+            return false;
+        ++g_script->prints;
+        const int chosen = g_script->copiesChosen.value_or(copies);
+        const QString file = g_script->printFile;
+        for (int job = 0; job < chosen; ++job) {
+            g_script->printFile = jobFile(file, job);
+            renderToScriptFile(document, landscape, render);
+            ++g_script->jobs;
+        }
+        g_script->printFile = file;
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document);
+    Report::setUpPrinter(printer, landscape);
+    printer.setCopyCount(copies);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const int chosen = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    const QString file = printer.outputFileName();
+    for (int job = 0; job < chosen; ++job) {
+        if (!file.isEmpty())
+            printer.setOutputFileName(jobFile(file, job));
+        render(printer);
+    }
+    return true;
 }
 
 bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value)

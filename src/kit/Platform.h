@@ -46,6 +46,12 @@ bool printCopies(QWidget *parent, const QString &document, bool landscape, int c
                  const std::function<void(QPrinter &, int copies)> &render);
 // An input box: `value` holds the preset and then the answer; false on Cancel.
 bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value);
+// The copies box before a print: "Numero copie da stampare", "Copie:", "1".
+// The copies to print, or 0 when the user cancels.
+int askCopies(QWidget *parent);
+// The print dialog preset to `copies`; once confirmed, one job per copy
+// shown in the dialog, each drawn by `render` (to a file, one file each).
+bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render);
 // Prints on the default printer without asking; with no default printer
 // set, the print dialog asks for one (false when the user cancels it).
 bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
@@ -91,6 +97,7 @@ struct Script {
     QList<std::optional<QString>> inputAnswers; // next answers (nullopt: Cancel; none left: the preset)
     int quitCount = 0;
     int directPrints = 0;                       // prints made without the print dialog
+    int jobs = 0;                               // print jobs made (printJobs: one per copy, to printFile, then "-2", "-3"...)
     QStringList sounds;                         // files the media player was asked to play
     int soundStops = 0;
 

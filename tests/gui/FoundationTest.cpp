@@ -98,9 +98,10 @@ private slots:
         QWidget *hub = h.login();
         QVERIFY(hub->isVisible());
         QWidget *card = h.form("TfrmAutoparco");
-        // Tiles of modules not in the program yet are disabled.
-        QVERIFY(child(hub, "btnConduttori")->isEnabled());
-        QVERIFY(!child(hub, "imgChilometrico")->isEnabled());
+        // Every module is in the program: every tile opens one.
+        for (const char *tile : {"imgConduttori", "imgFlotta", "imgImminenti", "imgIngressi", "imgScadenzario", "imgChilometrico",
+                                 "imgViaggi", "imgConsumi"})
+            QVERIFY2(child(hub, tile)->isEnabled(), tile);
         for (const char *opener : {"imgFlotta", "btnFlotta"}) {
             click(child(hub, opener));
             QVERIFY(card->isVisible());
@@ -109,8 +110,6 @@ private slots:
             QVERIFY(!card->isVisible());
             QVERIFY(hub->isVisible());
         }
-        click(child(hub, "btnChilometrico"));
-        QVERIFY(hub->isVisible());
 
         // The help opens a fresh window each time with the hub's topic.
         QStringList titles;

@@ -1,0 +1,404 @@
+#include "kmschedule/Chilometrico.h"
+
+#include "core/Clock.h"
+#include "core/FormRules.h"
+#include "kit/Calendario.h"
+#include "kit/Forms.h"
+#include "kit/ListWindows.h"
+#include "kit/Platform.h"
+#include "kit/SmallWindow.h"
+#include "kmschedule/KmDialogs.h"
+#include "kmschedule/KmRecord.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+using R = FieldRow;
+
+const QVector<FieldRow> kFields = {
+    {"txtVeicolo", 50, "txtMarca"},
+    {"txtMarca", 50, "txtModello"},
+    {"txtModello", 50, "txtColore"},
+    {"txtColore", 50, "txtAlimentazione"},
+    {"txtAlimentazione", 50, "txtTarga"},
+    {"txtTarga", 30, "txtConducente", R::Upper},
+    {"txtConducente", 50, "txtCodFisc"},
+    {"txtCodFisc", 16, "txtRecapito", R::Upper},
+    {"txtRecapito", 50, "txtManutenzione"},
+    {"txtManutenzione", 50, "txtDettagli"},
+    {"txtDettagli", 250, "txtOfficina"},
+    {"txtOfficina", 120, "txtCosto"},
+    {"txtCosto", 15, "txtDataInt", R::Amount4},
+    {"txtDataInt", 10, nullptr, R::Date, "dataint"},
+    {"txtKmRil", 10, "txtDataRil", R::Km},
+    {"txtDataRil", 10, nullptr, R::Date, "dataril"},
+    {"txtOgni", 10, "txtProssima", R::Km},
+    {"txtProssima", 15, "txtKmAttuali", R::Km},
+    {"txtKmAttuali", 15, "txtDataAtt", R::Km},
+    {"txtDataAtt", 10, nullptr, R::Date, "dataatt"},
+    {"txtNote", 250, "txtVeicolo"},
+};
+
+const QString kDateHint = QStringLiteral("Fai clic su questo campo e premi un tasto qualsiasi per importare una data dal calendario.");
+
+const QVector<Hint> kHints = {
+    {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
+    {"cmdDuplica", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.")},
+    {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
+    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
+    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
+    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
+    {"cmdImporta", QStringLiteral("Importa i dati dal parco automezzi.")},
+    {"impConduttore", QStringLiteral("Importa i dati dall'archivio dei conduttori.")},
+    {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
+    {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
+    {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
+    {"cmdScadute", QStringLiteral("Visualizza il riepilogo delle manutenzioni scadute e non ancora effettuate.")},
+    {"cmdDaEffettuare", QStringLiteral("Visualizza il riepilogo delle manutenzioni da effettuare, sia scadute che non.")},
+    {"cmdEffettuate", QStringLiteral("Visualizza il riepilogo storico delle manutenzioni effettuate.")},
+    {"cmdGuida", QStringLiteral("Visualizza la pagina della guida sensibile al contesto.")},
+    {"cmdEsci", QStringLiteral("Esci dalla schermata di lavoro corrente.")},
+    {"btnCodFisc", QStringLiteral("Controlla il codice fiscale.")},
+    {"btnCalcola", QStringLiteral("Calcola il il limite chilometrico per la prossima manutenzione.")},
+    {"btnControlla", QStringLiteral("Controlla lo stato attuale della manutenzione.")},
+    {"btnDataRil", QStringLiteral("Inserisci la data corrente.")},
+    {"impDataInt", QStringLiteral("Inserisci la data corrente.")},
+    {"impDataAtt", QStringLiteral("Inserisci la data corrente.")},
+    {"txtDataInt", kDateHint},
+    {"txtDataRil", kDateHint},
+    {"txtDataAtt", kDateHint},
+    {"chkEffettuata", QStringLiteral("Spunta questa casella per annotare che la manutenzione \u00e8 stata effettuata.")},
+};
+
+const std::pair<const char *, const char *> kRequired[] = {
+    {"txtVeicolo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
+    {"txtMarca", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
+    {"txtModello", "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
+    {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare il numero di targa del veicolo."},
+    {"txtManutenzione", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di manutenzione da effettuare."},
+    {"txtDataRil", "Attenzione: per salvare la scheda \u00e8 necessario indicare la data di rilevamento iniziale dei chilometri percorsi."},
+};
+
+const QString kNotValid = QStringLiteral("Attenzione: valori non validi.\r\n\r\n"
+                                         "Inserire correttamente il numero dei chilometri prima di premere il pulsante Calcola.");
+
+struct Place {
+    const char *control;
+    const char *label;
+    int x, y, w;
+};
+
+constexpr int kC1 = 16, kC2 = 345, kC3 = 674, kW = 305, kTop = 96, kRow = 52;
+
+const Place kPlaces[] = {
+    {"txtVeicolo", "Tipo veicolo:", kC1, kTop, kW},
+    {"txtMarca", "Marca:", kC1, kTop + kRow, kW},
+    {"txtModello", "Modello:", kC1, kTop + 2 * kRow, kW},
+    {"txtColore", "Colore:", kC1, kTop + 3 * kRow, kW},
+    {"txtAlimentazione", "Alimentazione:", kC1, kTop + 4 * kRow, kW},
+    {"txtTarga", "Targa:", kC1, kTop + 5 * kRow, kW},
+    {"txtConducente", "Conduttore:", kC1, kTop + 6 * kRow, kW - 36},
+    {"txtCodFisc", "Codice fiscale:", kC1, kTop + 7 * kRow, kW - 36},
+    {"txtRecapito", "Recapito preferenziale:", kC1, kTop + 8 * kRow, kW},
+    {"txtManutenzione", "Tipo manutenzione:", kC2, kTop, kW},
+    {"txtDettagli", "Dettagli intervento:", kC2, kTop + kRow, kW},
+    {"txtOfficina", "Officina incaricata:", kC2, kTop + 2 * kRow, kW},
+    {"txtCosto", "Costo intervento:", kC2, kTop + 3 * kRow, 150},
+    {"txtDataInt", "Data intervento:", kC2, kTop + 4 * kRow, 130},
+    {"txtNote", "Note:", kC2, kTop + 5 * kRow, kW},
+    {"txtKmRil", "Km iniziali:", kC3, kTop, 130},
+    {"txtDataRil", "Data iniziale:", kC3, kTop + kRow, 130},
+    {"txtOgni", "Manutenzione ogni n.", kC3, kTop + 2 * kRow, 130},
+    {"txtProssima", "Scadenza a km:", kC3, kTop + 3 * kRow, 130},
+    {"txtKmAttuali", "Km attuali:", kC3, kTop + 5 * kRow, 130},
+    {"txtDataAtt", "Data attuale:", kC3, kTop + 6 * kRow, 130},
+};
+
+QLabel *sectionTitle(QWidget *panel, const QString &text, int x)
+{
+    QLabel *l = addLabel(panel, text, QRect(x, 76, kW, 18), 12, true);
+    l->setStyleSheet(QStringLiteral("color: #2E6B8B; background: transparent;"));
+    return l;
+}
+
+} // namespace
+
+const QVector<FieldRow> &TfrmChilometrico::fieldTable()
+{
+    return kFields;
+}
+
+TfrmChilometrico::TfrmChilometrico(QWidget *parent)
+    : CardForm({QStringLiteral("TfrmChilometrico"), QStringLiteral(" Quindora 5.0 - Scadenzario Chilometrico"), QColor(0x1E, 0x84, 0x9B),
+                QSize(995, 692), &KmRecord::layout(), &KmRecord::path, {}, QStringLiteral("Pronto per archiviare una nuova scheda...")},
+               parent)
+{
+    QFrame *pan = panel();
+    addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"},
+                {"cmdAvanti", "Avanti", "avanti"},       {"cmdUltimo", "Ultima", "ultimo"},
+                {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
+                {"cmdDuplica", "Duplica", "duplica"},    {"cmdTrova", "Trova", "trova"},
+                {"cmdStampa", "Stampa", "stampa"},       {"cmdEsporta", "Esporta", "esporta"},
+                {"cmdScadute", "Scadute", "usciti"},     {"cmdDaEffettuare", "Da fare", "nuovo"},
+                {"cmdEffettuate", "Effettuate", "entrati"}, {"cmdImporta", "Importa", "tile_flotta"},
+                {"cmdGuida", "Guida", "guida"},          {"cmdEsci", "Esci", "esci"}},
+               8, 55, 62);
+    sectionTitle(pan, QStringLiteral("Veicolo e conduttore"), kC1);
+    sectionTitle(pan, QStringLiteral("Manutenzione"), kC2);
+    sectionTitle(pan, QStringLiteral("Chilometri"), kC3);
+
+    for (const Place &p : kPlaces) {
+        addLabel(pan, QString::fromUtf8(p.label), QRect(p.x, p.y, kW, 18));
+        auto *e = new QLineEdit(pan);
+        e->setObjectName(QLatin1String(p.control));
+        e->setGeometry(p.x, p.y + 18, p.w, 26);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    }
+    for (const char *right : {"txtCosto", "txtKmRil", "txtOgni", "txtProssima", "txtKmAttuali"})
+        field(right)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addLabel(pan, QStringLiteral("km"), QRect(kC3 + 138, kTop + 2 * kRow + 22, 30, 20));
+    const auto beside = [this, pan](const char *name, const char *fieldName, const char *svg) {
+        const QRect r = field(fieldName)->geometry();
+        auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), pan, QSize(20, 20));
+        b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
+    };
+    beside("impConduttore", "txtConducente", "tile_conduttori");
+    beside("btnCodFisc", "txtCodFisc", "chiave");
+    beside("impDataInt", "txtDataInt", "calendario");
+    beside("impDataAtt", "txtDataAtt", "calendario");
+    QPushButton *dataRil = addButton(pan, QStringLiteral("btnDataRil"), QStringLiteral("<< Data corrente"), QRect(kC3 + 140, kTop + kRow + 16, 150, 30));
+    QPushButton *calcola = addButton(pan, QStringLiteral("btnCalcola"), QStringLiteral("<< Calcola"), QRect(kC3 + 140, kTop + 3 * kRow + 16, 150, 30));
+    QPushButton *controlla =
+        addButton(pan, QStringLiteral("btnControlla"), QStringLiteral("<< Controlla"), QRect(kC3 + 140, kTop + 7 * kRow + 16, 150, 30));
+    addLabel(pan, QStringLiteral("Stato manutenzione:"), QRect(kC3, kTop + 7 * kRow, 140, 18));
+    txtStato = addLabel(pan, QString(), QRect(kC3, kTop + 7 * kRow + 18, 130, 28), 15, true);
+    txtStato->setObjectName(QStringLiteral("txtStato"));
+    txtStato->setAlignment(Qt::AlignCenter);
+    txtStato->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: #1F4E63; border-radius: 4px; }"));
+    chkEffettuata = new QCheckBox(QStringLiteral("Manutenzione effettuata"), pan);
+    chkEffettuata->setObjectName(QStringLiteral("chkEffettuata"));
+    chkEffettuata->setGeometry(kC2, kTop + 6 * kRow + 18, kW, 26);
+
+    panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
+    installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
+    installHints(this, panInfo, kHints, {this, pan});
+    finishSetup();
+
+    const auto on = [this](const char *name, auto action) {
+        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
+    };
+    const auto today = [this](const char *name) {
+        return [this, name] { field(name)->setText(FormRules::formatDate(Clock::today())); };
+    };
+    on("impDataInt", today("txtDataInt"));
+    on("impDataAtt", today("txtDataAtt"));
+    connect(dataRil, &QPushButton::clicked, this, today("txtDataRil"));
+    connect(calcola, &QPushButton::clicked, this, [this] { btnCalcolaClick(); });
+    connect(controlla, &QPushButton::clicked, this, [this] { btnControllaClick(); });
+    on("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("chilometrico")); });
+    on("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("chilometrico")); });
+    on("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
+    on("cmdTrova", [this] {
+        TfrmTrovaChilometrico search(this);
+        search.lblMemory->setText(QStringLiteral("chilometrico"));
+        Platform::runModal(&search);
+    });
+    on("cmdStampa", [this] { cmdStampaClick(); });
+    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpChilometrico>(this); });
+    on("cmdScadute", [this] { Platform::runFresh<TfrmScaduteKm>(this); });
+    on("cmdDaEffettuare", [this] { Platform::runFresh<TfrmDaEffettuare>(this); });
+    on("cmdEffettuate", [this] { Platform::runFresh<TfrmEffettuate>(this); });
+    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("chilometrico")); });
+}
+
+QLineEdit *TfrmChilometrico::field(const char *name) const
+{
+    return findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QString TfrmChilometrico::text(const char *name) const
+{
+    return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name))));
+}
+
+void TfrmChilometrico::clearExtra()
+{
+    field("txtCosto")->setText(QStringLiteral("0,00"));
+    for (const char *zero : {"txtKmRil", "txtOgni", "txtProssima", "txtKmAttuali"})
+        field(zero)->setText(QStringLiteral("0"));
+    const QString today = FormRules::formatDate(Clock::today());
+    field("txtDataRil")->setText(today);
+    field("txtDataAtt")->setText(today);
+    txtStato->setText(QLatin1String(KmRecord::kValid));
+}
+
+void TfrmChilometrico::duplicateExtra()
+{
+    field("txtDataInt")->clear();
+    for (const char *zero : {"txtKmRil", "txtProssima", "txtKmAttuali"})
+        field(zero)->setText(QStringLiteral("0"));
+    const QString today = FormRules::formatDate(Clock::today());
+    field("txtDataRil")->setText(today);
+    field("txtDataAtt")->setText(today);
+    txtStato->setText(QLatin1String(KmRecord::kValid));
+    chkEffettuata->setChecked(false);
+    btnControllaClick();
+    field("txtKmRil")->setFocus();
+}
+
+bool TfrmChilometrico::btnCalcolaClick()
+{
+    const KmRecord::Due due = KmRecord::dueReading(field("txtKmRil")->text(), field("txtOgni")->text());
+    if (due.unreadable >= 0) {
+        notice(Platform::MessageKind::Warning, kNotValid);
+        for (const char *zero : {"txtKmRil", "txtOgni", "txtProssima"})
+            field(zero)->setText(QStringLiteral("0"));
+        field("txtKmRil")->setFocus();
+        return false;
+    }
+    field("txtKmRil")->setText(due.kmRil);
+    field("txtOgni")->setText(due.ogni);
+    field("txtProssima")->setText(due.prossima);
+    return true;
+}
+
+bool TfrmChilometrico::btnControllaClick()
+{
+    bool ok = btnCalcolaClick();
+    const KmRecord::State s = KmRecord::state(field("txtProssima")->text(), field("txtKmAttuali")->text());
+    if (s.unreadable >= 0) {
+        notice(Platform::MessageKind::Warning, kNotValid);
+        field("txtKmAttuali")->setText(QStringLiteral("0"));
+        field("txtProssima")->setText(QStringLiteral("0"));
+        field("txtKmAttuali")->setFocus();
+        return false;
+    }
+    field("txtProssima")->setText(s.prossima);
+    field("txtKmAttuali")->setText(s.kmAttuali);
+    txtStato->setText(s.stato);
+    return ok;
+}
+
+bool TfrmChilometrico::checkBeforeSave()
+{
+    for (const auto &[control, message] : kRequired) {
+        if (text(control).isEmpty()) {
+            notice(Platform::MessageKind::Warning, QString::fromUtf8(message));
+            field(control)->setFocus();
+            return false;
+        }
+    }
+    if (!FormRules::parseDate(text("txtDataRil")).isValid()) {
+        notice(Platform::MessageKind::Warning,
+               QStringLiteral("Attenzione: la data indicata non esiste.\n\r\n\r"
+                              "Per poter salvare la scheda \u00e8 necessario indicare una data valida nel formato gg/mm/anno."));
+        field("txtDataRil")->setFocus();
+        return false;
+    }
+    if (text("txtCosto").isEmpty())
+        field("txtCosto")->setText(QStringLiteral("0,00"));
+    // A reading that does not read stops the save: the job must not be
+    // stored with its readings wiped and a state worked out from zeros.
+    const KmRecord::Due due = KmRecord::dueReading(field("txtKmRil")->text(), field("txtOgni")->text());
+    const KmRecord::State s = KmRecord::state(due.prossima, field("txtKmAttuali")->text());
+    const auto refuse = [this](const char *control, const char *label) {
+        notice(Platform::MessageKind::Warning, FormRules::notANumberText(field(control)->text(), QLatin1String(label)));
+        field(control)->setFocus();
+        return false;
+    };
+    if (due.unreadable == 0)
+        return refuse("txtKmRil", "Km iniziali");
+    if (due.unreadable == 1)
+        return refuse("txtOgni", "Manutenzione ogni n. km");
+    if (s.unreadable == 1)
+        return refuse("txtKmAttuali", "Km attuali");
+    field("txtKmRil")->setText(due.kmRil);
+    field("txtOgni")->setText(due.ogni);
+    field("txtProssima")->setText(s.prossima);
+    field("txtKmAttuali")->setText(s.kmAttuali);
+    txtStato->setText(s.stato);
+    return true;
+}
+
+void TfrmChilometrico::cmdStampaClick()
+{
+    if (!Platform::question(this, QStringLiteral("Si vuole stampare la presente scheda?")))
+        return;
+    const int copies = Platform::askCopies(this);
+    if (copies == 0)
+        return;
+    try {
+        Platform::printJobs(this, QStringLiteral("Scheda scadenza chilometrica"), false, copies, [this](QPrinter &p) { printCard(p); });
+    } catch (const std::exception &) {
+        notice(Platform::MessageKind::Warning, QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+    }
+}
+
+void TfrmChilometrico::printCard(QPrinter &printer) const
+{
+    printer.setResolution(1200);
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        throw std::runtime_error("cannot start printing");
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(14);
+    font.setBold(true);
+    font.setUnderline(true);
+    painter.setFont(font);
+    // The margin and the line step: the printed text height of "X" and of
+    // "Y" (a line of this font), fixed for the page.
+    const int m = painter.fontMetrics().size(Qt::TextSingleLine, QStringLiteral("X")).height();
+    const int h = painter.fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Y")).height();
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int width = page.width(), bottom = page.height() - 200;
+    int y = h;
+    painter.drawText(QRect(m, y, width - 2 * m, bottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     QStringLiteral("SCHEDA SCADENZA CHILOMETRICA"));
+    font.setPointSize(12);
+    y += 2 * h;
+    const QString yes = QStringLiteral("S\u00ec");
+    const std::pair<const char *, QString> lines[] = {
+        {"Tipo veicolo:", text("txtVeicolo")},
+        {"Marca e modello:", text("txtMarca") + QLatin1Char(' ') + text("txtModello")},
+        {"Colore:", text("txtColore")},
+        {"Alimentazione:", text("txtAlimentazione")},
+        {"Targa:", text("txtTarga")},
+        {"Conduttore:", text("txtConducente")},
+        {"Codice fiscale:", text("txtCodFisc")},
+        {"Recapito preferenziale:", text("txtRecapito")},
+        {"Tipo manutenzione:", text("txtManutenzione")},
+        {"Dettagli intervento:", text("txtDettagli")},
+        {"Officina incaricata:", text("txtOfficina")},
+        {"Costo intervento:", QStringLiteral("\u20ac ") + text("txtCosto")},
+        {"Data intervento:", text("txtDataInt")},
+        {"Km e data iniziali:", text("txtKmRil") + QStringLiteral("  ") + text("txtDataRil")},
+        {"Frequenza manutenzione:", QStringLiteral("Ogni ") + text("txtOgni") + QStringLiteral(" km")},
+        {"Prossima scadenza:", QStringLiteral("A km ") + text("txtProssima")},
+        {"Km e data attuali:", text("txtKmAttuali") + QStringLiteral("  ") + text("txtDataAtt")},
+        {"Stato manutenzione:", text("txtStato")},
+        {"Note:", text("txtNote")},
+        {"Manutenzione effettuata:", chkEffettuata->isChecked() ? yes : QStringLiteral("No")},
+    };
+    QFont caption = font, value = font;
+    caption.setBold(false);
+    caption.setUnderline(false);
+    value.setUnderline(false);
+    // Values longer than the line are cut at the box edge.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    for (const auto &[label, shown] : lines) {
+        painter.setFont(caption);
+        painter.drawText(QRect(m, y, width - 2 * m, bottom - y), flags, QString::fromUtf8(label));
+        painter.setFont(value);
+        painter.drawText(QRect(15 * m, y, width - 16 * m, bottom - y), flags, shown);
+        y += 2 * h;
+    }
+    painter.setFont(font);
+    painter.drawText(QRect(m, y, width - 2 * m, bottom - y), flags, ListOps::footerWithTime());
+}
