@@ -111,10 +111,6 @@ const Button kChecks[] = {
 const QVector<Hint> kHints = {
     {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
     {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
-    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
-    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
-    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
-    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
     {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
     {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
@@ -199,7 +195,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
 
     installFields(this, kFields, FieldStyle::HighlightFrame);
-    installHints(this, panInfo, kHints, {this, pan});
+    installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
     const auto on = [this](const char *name, auto action) {

@@ -102,10 +102,7 @@ TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
         });
         y += 80;
     }
-    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), pan);
-    guida->move(24, 530);
-    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), pan);
-    esci->move(548, 530);
+    const auto [guida, esci] = addHelpAndExit(pan, 530);
     connect(guida, &ClickPicture::clicked, this,
             [this] { TfrmGuida::showTopic(this, QStringLiteral("App Scadenze Imminenti"), QStringLiteral("scadenze")); });
     connect(esci, &ClickPicture::clicked, this, &QWidget::close);

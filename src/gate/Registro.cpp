@@ -41,10 +41,6 @@ const QVector<FieldRow> kFields = {
 const QString kDateHint = QStringLiteral("Fai clic su questo campo e premi un tasto qualsiasi per importare una data dal calendario.");
 
 const QVector<Hint> kHints = {
-    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
-    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
-    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
-    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
     {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
     {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
@@ -131,12 +127,7 @@ TfrmMenuRegistro::TfrmMenuRegistro(QWidget *parent)
 
     addLabel(pan, QStringLiteral("Registrazione ingressi e uscite veicoli:"), QRect(60, 170, 520, 20), 14, true);
     addLabel(pan, QStringLiteral("Anno:"), QRect(60, 206, 80, 18));
-    txtAnnoFatture = new QLineEdit(pan);
-    txtAnnoFatture->setObjectName(QStringLiteral("txtAnnoFatture"));
-    txtAnnoFatture->setGeometry(60, 226, 90, 30);
-    txtAnnoFatture->setAlignment(Qt::AlignCenter);
-    txtAnnoFatture->setFont(FormKit::verdana(15, true));
-    txtAnnoFatture->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    txtAnnoFatture = addYearField(pan, QStringLiteral("txtAnnoFatture"), QRect(60, 226, 90, 30));
     QPushButton *apri = addButton(pan, QStringLiteral("btnApriFatture"), QStringLiteral("Apri"), QRect(170, 224, 110, 34));
 
     addLabel(pan, QStringLiteral("Grafici statistici transiti mensili:"), QRect(60, 310, 520, 20), 14, true);
@@ -146,10 +137,7 @@ TfrmMenuRegistro::TfrmMenuRegistro(QWidget *parent)
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
 
-    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), pan);
-    guida->move(24, 490);
-    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), pan);
-    esci->move(568, 490);
+    const auto [guida, esci] = addHelpAndExit(pan, 490);
 
     installFields(this, {{"txtAnnoFatture", 4, "btnApriFatture", FieldRow::Digits}}, FieldStyle::HighlightFrame);
 
@@ -262,7 +250,7 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
-    installHints(this, panInfo, kHints, {this, pan});
+    installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
     const auto on = [this](const char *name, auto action) {

@@ -262,26 +262,13 @@ TfrmStatistiche::TfrmStatistiche(QWidget *parent)
 
     // The start face: the year.
     panAvvio = addPanel(QStringLiteral("panAvvio"), QSize(540, 300));
-    auto *pic = new QLabel(panAvvio);
-    pic->setObjectName(QStringLiteral("imgTitolo"));
-    pic->setGeometry(32, 28, 72, 72);
-    pic->setPixmap(FormKit::picture(QStringLiteral("tile_ingressi"), QSize(72, 72)));
-    QLabel *heading = addLabel(panAvvio, QStringLiteral("Grafici statistici"), QRect(124, 34, 380, 32), 24, true);
-    heading->setStyleSheet(QStringLiteral("color: #B0520F; background: transparent;"));
+    addMenuTitle(panAvvio, QStringLiteral("tile_ingressi"), QStringLiteral("Grafici statistici"), QColor(0xB0, 0x52, 0x0F), QPoint(32, 28), 72);
     wrapped(panAvvio, QStringLiteral("Transiti dei veicoli registrati in ciascun mese dell'anno."), QRect(124, 68, 390, 36));
     addLabel(panAvvio, QStringLiteral("Indicare l'anno solare e premere Apri."), QRect(40, 128, 460, 20), 13, true);
-    txtAnno = new QLineEdit(panAvvio);
-    txtAnno->setObjectName(QStringLiteral("txtAnno"));
-    txtAnno->setGeometry(40, 162, 90, 30);
-    txtAnno->setFont(FormKit::verdana(15, true));
-    txtAnno->setAlignment(Qt::AlignCenter);
-    txtAnno->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    txtAnno = addYearField(panAvvio, QStringLiteral("txtAnno"), QRect(40, 162, 90, 30));
     btnApri = addButton(panAvvio, QStringLiteral("btnApri"), QStringLiteral("Apri"), QRect(152, 160, 120, 34));
-    auto *imgGuida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), panAvvio);
-    imgGuida->move(24, 230);
+    const auto [imgGuida, imgEsci] = addHelpAndExit(panAvvio, 230);
     imgGuida->setToolTip(QStringLiteral("Guida"));
-    auto *imgEsci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), panAvvio);
-    imgEsci->move(468, 230);
     imgEsci->setToolTip(QStringLiteral("Esci"));
 
     // The chart face.

@@ -123,6 +123,16 @@ void CardForm::finishSetup()
         connect(esci, &QAbstractButton::clicked, this, &QWidget::close);
 }
 
+QVector<Hint> CardForm::pagingHints()
+{
+    return {
+        {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
+        {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
+        {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+        {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
+    };
+}
+
 QWidget *CardForm::firstField() const
 {
     return m_controls.isEmpty() ? nullptr : m_controls.first();

@@ -66,6 +66,9 @@ public:
     qint64 position() const;
     const Record &buffer() const { return m_buffer; }
     Record &buffer() { return m_buffer; }
+    // The hints of the four paging buttons, the same on every card.
+    static QVector<Hint> pagingHints();
+
     // Shows a record read elsewhere (search hand-off) as record `position`.
     void showStored(const QByteArray &bytes, qint64 position);
 

@@ -732,6 +732,26 @@ bool ListOnly::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+Corners addHelpAndExit(QWidget *panel, int y)
+{
+    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), panel);
+    guida->move(24, y);
+    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), panel);
+    esci->move(panel->width() - 72, y);
+    return {guida, esci};
+}
+
+QLineEdit *addYearField(QWidget *panel, const QString &name, const QRect &geometry)
+{
+    auto *year = new QLineEdit(panel);
+    year->setObjectName(name);
+    year->setGeometry(geometry);
+    year->setAlignment(Qt::AlignCenter);
+    year->setFont(FormKit::verdana(15, true));
+    year->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    return year;
+}
+
 QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size)
 {
     auto *pic = new QLabel(panel);

@@ -178,6 +178,16 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, in
 // `size` square at `at`, the title beside it in `colour`.
 QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size);
 
+// The corner pictures of a menu or start face, `y` from its top: help at
+// the left, exit at the right.
+struct Corners {
+    ClickPicture *guida;
+    ClickPicture *esci;
+};
+Corners addHelpAndExit(QWidget *panel, int y);
+// The year field of a menu or start face: large, centred.
+QLineEdit *addYearField(QWidget *panel, const QString &name, const QRect &geometry);
+
 // An editable drop-down whose value can only be picked from its list: Enter
 // moves on, Backspace and Delete empty it, Left and Right act, every other
 // key is swallowed. Taking the focus resets the picked item; leaving it

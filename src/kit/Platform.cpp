@@ -160,28 +160,49 @@ bool print(QWidget *parent, const QString &document, bool landscape, const std::
     return true;
 }
 
-bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
-                 const std::function<void(QPrinter &, int)> &render)
+namespace {
+// The copies of a scripted print dialog, 0 when it is cancelled.
+int scriptedCopies(int copies)
 {
-    if (g_script) {
-        g_script->copiesAsked << copies;
-        if (g_script->cancelPrint)
-            return false;
-        ++g_script->prints;
-        const int chosen = g_script->copiesChosen.value_or(copies);
-        renderToScriptFile(document, landscape, [&](QPrinter &printer) { render(printer, chosen); });
-        return true;
-    }
-    QPrinter printer(QPrinter::HighResolution);
+    g_script->copiesAsked << copies;
+    if (g_script->cancelPrint)
+        return 0;
+    ++g_script->prints;
+    return g_script->copiesChosen.value_or(copies);
+}
+
+// The print dialog preset to `copies`: the copies left in it, 0 when it is
+// cancelled. The printer's own count is then 1, so that the driver does
+// not multiply what the program draws once per copy.
+int chooseCopies(QWidget *parent, QPrinter &printer, const QString &document, bool landscape, int copies)
+{
     printer.setDocName(document);
     Report::setUpPrinter(printer, landscape);
     printer.setCopyCount(copies);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
+        return 0;
     const int chosen = std::max(1, printer.copyCount());
     printer.setCopyCount(1);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return chosen;
+}
+} // namespace
+
+bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+                 const std::function<void(QPrinter &, int)> &render)
+{
+    if (g_script) {
+        const int chosen = scriptedCopies(copies);
+        if (chosen == 0)
+            return false;
+        renderToScriptFile(document, landscape, [&](QPrinter &printer) { render(printer, chosen); });
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const int chosen = chooseCopies(parent, printer, document, landscape, copies);
+    if (chosen == 0)
+        return false;
     render(printer, chosen);
     return true;
 }
@@ -262,11 +283,7 @@ QString jobFile(const QString &file, int index)
 bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
-        g_script->copiesAsked << copies;
-        if (g_script->cancelPrint)
-            return false;
-        ++g_script->prints;
-        const int chosen = g_script->copiesChosen.value_or(copies);
+        const int chosen = scriptedCopies(copies);
         const QString file = g_script->printFile;
         for (int job = 0; job < chosen; ++job) {
             g_script->printFile = jobFile(file, job);
@@ -274,24 +291,17 @@ bool printJobs(QWidget *parent, const QString &document, bool landscape, int cop
             ++g_script->jobs;
         }
         g_script->printFile = file;
-        return true;
+        return chosen > 0;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document);
-    Report::setUpPrinter(printer, landscape);
-    printer.setCopyCount(copies);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const int chosen = std::max(1, printer.copyCount());
-    printer.setCopyCount(1);
+    const int chosen = chooseCopies(parent, printer, document, landscape, copies);
     const QString file = printer.outputFileName();
     for (int job = 0; job < chosen; ++job) {
         if (!file.isEmpty())
             printer.setOutputFileName(jobFile(file, job));
         render(printer);
     }
-    return true;
+    return chosen > 0;
 }
 
 bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value)

@@ -51,10 +51,6 @@ const QVector<Hint> kHints = {
     {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
     {"cmdDuplica", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.")},
     {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
-    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
-    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
-    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
-    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
     {"cmdImporta", QStringLiteral("Importa i dati dal parco automezzi.")},
     {"impConduttore", QStringLiteral("Importa i dati dall'archivio dei conduttori.")},
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
@@ -188,7 +184,7 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
-    installHints(this, panInfo, kHints, {this, pan});
+    installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
     const auto on = [this](const char *name, auto action) {

@@ -50,10 +50,6 @@ const QVector<FieldRow> kFields = {
 };
 
 const QVector<Hint> kHints = {
-    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
-    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
-    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
-    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
     {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
     {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
     {"cmdDuplica", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.")},
@@ -231,7 +227,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, kFields, FieldStyle::HighlightFrame);
-    installHints(this, panInfo, kHints, {this, pan});
+    installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
     const auto on = [this](const char *name, auto action) {
@@ -264,12 +260,7 @@ void TfrmScadenzario::buildStartFace()
     QLabel *access = addLabel(pan, QStringLiteral("Accedi all'archivio annuale per inserire o modificare le scadenze."), QRect(40, 130, 300, 40));
     access->setWordWrap(true);
     addLabel(pan, QStringLiteral("Anno:"), QRect(40, 184, 80, 18));
-    txtAnno = new QLineEdit(pan);
-    txtAnno->setObjectName(QStringLiteral("txtAnno"));
-    txtAnno->setGeometry(40, 204, 90, 30);
-    txtAnno->setAlignment(Qt::AlignCenter);
-    txtAnno->setFont(FormKit::verdana(15, true));
-    txtAnno->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
+    txtAnno = addYearField(pan, QStringLiteral("txtAnno"), QRect(40, 204, 90, 30));
     QPushButton *apri = addButton(pan, QStringLiteral("btnApri"), QStringLiteral("Apri"), QRect(146, 202, 110, 34));
     QLabel *hint = addLabel(pan, QStringLiteral("Indicare l'anno solare e premere Apri."), QRect(40, 244, 300, 36));
     hint->setWordWrap(true);
@@ -295,10 +286,7 @@ void TfrmScadenzario::buildStartFace()
     auto *mese = new PictureButton(QStringLiteral("btnMese"), QStringLiteral("Scadenze del mese"), QStringLiteral("tile_scadenzario"), pan);
     mese->setGeometry(570, 394, 130, 70);
 
-    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), pan);
-    guida->move(24, 550);
-    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), pan);
-    esci->move(688, 550);
+    const auto [guida, esci] = addHelpAndExit(pan, 550);
 
     installFields(this, {{"txtAnno", 4, "btnApri", FieldRow::Digits}}, FieldStyle::HighlightFrame);
     connect(apri, &QPushButton::clicked, this, &TfrmScadenzario::btnApriClick);

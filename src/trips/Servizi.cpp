@@ -75,10 +75,6 @@ const QVector<Hint> kHints = {
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
     {"cmdFile", QStringLiteral("Allega file alla scheda corrente.")},
     {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
-    {"cmdPrimo", QStringLiteral("Visualizza la prima scheda in archivio.")},
-    {"cmdIndietro", QStringLiteral("Visualizza la scheda precedente in archivio.")},
-    {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
-    {"cmdUltimo", QStringLiteral("Visualizza l'ultima scheda in archivio.")},
     {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
     {"cmdInCorso", QStringLiteral("Visualizza il riepilogo dei viaggi in corso.")},
     {"cmdGuida", QStringLiteral("Visualizza la pagina della guida sensibile al contesto.")},
@@ -204,7 +200,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, fieldTable(), FieldStyle::PaintedBackground, &TfrmCalendario::pick);
-    installHints(this, panInfo, kHints, {this, pan});
+    installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
     const auto on = [this](const char *name, auto action) {

@@ -52,20 +52,6 @@ TfrmRegistro *openYear(GuiHarness &h, const QString &year)
     return card;
 }
 
-// The lines of a daily list opened from the card, after `then` acted on it.
-QStringList dailyLines(QWidget *card, const char *button, GuiHarness &h, const std::function<void(QDialog *)> &then = {})
-{
-    QStringList lines;
-    h.script.onModal = [&](QDialog *d) {
-        lines = child<LinesList>(d, "lstRecords")->lines();
-        if (then)
-            then(d);
-    };
-    click(child(card, button));
-    h.script.onModal = {};
-    return lines;
-}
-
 } // namespace
 
 class GateTest : public QObject
@@ -192,10 +178,10 @@ private slots:
         QCOMPARE(visit.at(1298), '\0');
 
         // Entered today: only ours. Not yet left: both, by make and model.
-        QCOMPARE(dailyLines(card, "cmdEntratiOggi", h),
+        QCOMPARE(listLinesOf(h, child(card, "cmdEntratiOggi")),
                  QStringList{QStringLiteral("Iveco Daily                     Targa: AB123CD       Ora entrata: 9.5    Uscita:             "
                                             "Ora:        Conduttore: Rossi Mario")});
-        QStringList inside = dailyLines(card, "cmdNonUsciti", h, [](QDialog *d) {
+        QStringList inside = listLinesOf(h, child(card, "cmdNonUsciti"), [](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral(" Veicoli non ancora usciti"));
             doubleClickRow(child<LinesList>(d, "lstRecords"), 1);
         });
@@ -220,26 +206,26 @@ private slots:
         QCOMPARE(file.mid(1366 + 1315, 5), QByteArray("\x04Neri"));
 
         // It moved from "not yet left" to "left today"; entered today keeps it.
-        inside = dailyLines(card, "cmdNonUsciti", h);
+        inside = listLinesOf(h, child(card, "cmdNonUsciti"));
         QCOMPARE(inside.size(), 1);
         QVERIFY(inside.first().startsWith(QStringLiteral("Fiat Ducato")));
         h.script.printFile = h.file(QStringLiteral("usciti.pdf"));
-        const QStringList left = dailyLines(card, "cmdUscitiOggi", h, [](QDialog *d) {
+        const QStringList left = listLinesOf(h, child(card, "cmdUscitiOggi"), [](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral(" Veicoli usciti oggi"));
             click(child(d, "btnStampa"));
         });
         QCOMPARE(left, QStringList{QStringLiteral("Iveco Daily                     Targa: AB123CD       Ora uscita: 17:30  Entrata: 10/06/2024  "
                                                   "Ora: 9.5    Conduttore: Rossi Mario")});
-        QCOMPARE(dailyLines(card, "cmdEntratiOggi", h).size(), 1);
+        QCOMPARE(listLinesOf(h, child(card, "cmdEntratiOggi")).size(), 1);
         const QString pdf = pdfText(h.script.printFile);
         for (const char *text : {"Veicoli usciti in data 10/06/2024", "Ora uscita: 17:30", "Stampa eseguita in data 10/06/2024 alle ore 17:30"})
             QVERIFY2(pdf.contains(QString::fromUtf8(text)), qPrintable(pdf));
 
         // Another day: nothing entered or left today; inside still listed.
         Clock::setFixed(QDateTime(QDate(2024, 6, 11), QTime(9, 0)));
-        QVERIFY(dailyLines(card, "cmdEntratiOggi", h).isEmpty());
-        QVERIFY(dailyLines(card, "cmdUscitiOggi", h).isEmpty());
-        QCOMPARE(dailyLines(card, "cmdNonUsciti", h).size(), 1);
+        QVERIFY(listLinesOf(h, child(card, "cmdEntratiOggi")).isEmpty());
+        QVERIFY(listLinesOf(h, child(card, "cmdUscitiOggi")).isEmpty());
+        QCOMPARE(listLinesOf(h, child(card, "cmdNonUsciti")).size(), 1);
     }
 
     void saveChecksRunInOrder()

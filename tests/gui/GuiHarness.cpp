@@ -180,3 +180,17 @@ QString pickFirstVehicle(GuiHarness &h, QWidget *button)
     h.script.onModal = {};
     return token;
 }
+
+QStringList listLinesOf(GuiHarness &h, QWidget *button, const std::function<void(QDialog *)> &then)
+{
+    QStringList lines;
+    h.script.onModal = [&](QDialog *d) {
+        if (auto *list = d->findChild<LinesList *>(QStringLiteral("lstRecords")))
+            lines = list->lines();
+        if (then)
+            then(d);
+    };
+    click(button);
+    h.script.onModal = {};
+    return lines;
+}

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 // A fresh archive folder, the shipped password file, scripted dialogs and
@@ -63,6 +65,10 @@ void click(QWidget *w);
 // and double-clicks the first vehicle. Returns the token the search was
 // opened with (empty when no vehicle search opened).
 QString pickFirstVehicle(GuiHarness &h, QWidget *button);
+
+// Clicks a button that opens a list dialog and returns its lines, after
+// `then` (if any) acted on the dialog.
+QStringList listLinesOf(GuiHarness &h, QWidget *button, const std::function<void(QDialog *)> &then = {});
 
 template <typename T = QWidget>
 T *child(QObject *parent, const char *name)

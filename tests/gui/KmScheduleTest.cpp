@@ -34,20 +34,6 @@ void append(const QString &path, const RecordLayout &layout, std::initializer_li
     f.close();
 }
 
-// The lines of a list opened from the card, after `then` acted on it.
-QStringList listLines(QWidget *card, const char *button, GuiHarness &h, const std::function<void(QDialog *)> &then = {})
-{
-    QStringList lines;
-    h.script.onModal = [&](QDialog *d) {
-        lines = child<LinesList>(d, "lstRecords")->lines();
-        if (then)
-            then(d);
-    };
-    click(child(card, button));
-    h.script.onModal = {};
-    return lines;
-}
-
 // A stored field of record `position` (from 1).
 QByteArray stored(const GuiHarness &h, int position, const char *name)
 {
@@ -133,8 +119,8 @@ private slots:
         QCOMPARE(stored(h, 1, "txtStato"), QByteArray("\x06VALIDA"));
         QCOMPARE(stored(h, 1, "chkEffettuata"), QByteArray("\x02No"));
         QCOMPARE(h.readFile(QStringLiteral("Scadenzario_Chilometrico.pro")).mid(931, 10), QByteArray("\x06VALIDA\0\x02No", 10));
-        QVERIFY(listLines(card, "cmdScadute", h).isEmpty());
-        QCOMPARE(listLines(card, "cmdDaEffettuare", h),
+        QVERIFY(listLinesOf(h, child(card, "cmdScadute")).isEmpty());
+        QCOMPARE(listLinesOf(h, child(card, "cmdDaEffettuare")),
                  QStringList{QStringLiteral("Iveco Daily                     Targa: AB123CD       Tagliando                               "
                                             "  Km iniziali: 120000        Scadenza a km: 135000")});
 
@@ -144,7 +130,7 @@ private slots:
         QCOMPARE(h.script.lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
         QCOMPARE(stored(h, 1, "txtStato"), QByteArray("\x07SCADUTA"));
         click(child(card, "cmdNuovo"));
-        QCOMPARE(listLines(card, "cmdScadute", h, [](QDialog *d) {
+        QCOMPARE(listLinesOf(h, child(card, "cmdScadute"), [](QDialog *d) {
                      QCOMPARE(d->windowTitle(), QStringLiteral(" Riepilogo manutenzioni scadute"));
                      doubleClickRow(child<LinesList>(d, "lstRecords"), 0);
                  }).size(),
@@ -159,9 +145,9 @@ private slots:
         click(child(card, "cmdSalva"));
         QCOMPARE(stored(h, 1, "chkEffettuata"), QByteArray("\x02S\xec"));
         QCOMPARE(stored(h, 1, "txtStato"), QByteArray("\x07SCADUTA"));
-        QVERIFY(listLines(card, "cmdScadute", h).isEmpty());
-        QVERIFY(listLines(card, "cmdDaEffettuare", h).isEmpty());
-        QCOMPARE(listLines(card, "cmdEffettuate", h),
+        QVERIFY(listLinesOf(h, child(card, "cmdScadute")).isEmpty());
+        QVERIFY(listLinesOf(h, child(card, "cmdDaEffettuare")).isEmpty());
+        QCOMPARE(listLinesOf(h, child(card, "cmdEffettuate")),
                  QStringList{QStringLiteral("Iveco Daily                       Targa: AB123CD       Tagliando                        "
                                             "              Data: 03/05/2024  Km attuali: 135001")});
 
