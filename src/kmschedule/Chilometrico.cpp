@@ -143,7 +143,7 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
                 {"cmdDuplica", "Duplica", "duplica"},    {"cmdTrova", "Trova", "trova"},
                 {"cmdStampa", "Stampa", "stampa"},       {"cmdEsporta", "Esporta", "esporta"},
                 {"cmdScadute", "Scadute", "usciti"},     {"cmdDaEffettuare", "Da fare", "nuovo"},
-                {"cmdEffettuate", "Effettuate", "entrati"}, {"cmdImporta", "Importa", "tile_flotta"},
+                {"cmdEffettuate", "Storico", "entrati"},    {"cmdImporta", "Importa", "tile_flotta"},
                 {"cmdGuida", "Guida", "guida"},          {"cmdEsci", "Esci", "esci"}},
                8, 55, 62);
     sectionTitle(pan, QStringLiteral("Veicolo e conduttore"), kC1);
