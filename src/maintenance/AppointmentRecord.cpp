@@ -88,7 +88,20 @@ QString text(const char *record, const char *name)
 
 } // namespace
 
-bool isImminent(const char *record, const QDate &today)
+namespace {
+
+// Days since 1 March of year 0 of a proleptic Gregorian date: enough to
+// compare and subtract dates without building a QDate per record.
+qint64 dayNumber(int y, int m, int d)
+{
+    if (m <= 2) {
+        --y;
+        m += 12;
+    }
+    return 365LL * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d;
+}
+
+bool imminentOn(const char *record, qint64 today)
 {
     static const Field date = field("lblData");
     static const Field notice = field("txtAvviso");
@@ -105,8 +118,15 @@ bool isImminent(const char *record, const QDate &today)
             throw UnreadableValue("notice");
         n = n * 10 + (c - '0');
     }
-    const QDate deadline(y, m, d);
-    return deadline.addDays(-n) <= today && today <= deadline;
+    const qint64 deadline = dayNumber(y, m, d);
+    return deadline - n <= today && today <= deadline;
+}
+
+} // namespace
+
+bool isImminent(const char *record, const QDate &today)
+{
+    return imminentOn(record, dayNumber(today.year(), today.month(), today.day()));
 }
 
 QStringList imminentFiles(const QDate &today)
@@ -121,12 +141,13 @@ QStringList imminentFiles(const QDate &today)
 Imminence checkImminent(const QDate &today)
 {
     Imminence result;
+    const qint64 day = dayNumber(today.year(), today.month(), today.day());
     for (const QString &file : imminentFiles(today)) {
         ArchiveFile archive;
         archive.openOrCreate(file, layout().size());
         while (!archive.atEnd()) {
             try {
-                if (isImminent(archive.readNextView().data(), today))
+                if (imminentOn(archive.readNextView().data(), day))
                     result.any = true;
             } catch (const UnreadableValue &) {
                 ++result.excluded;
