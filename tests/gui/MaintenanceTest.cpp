@@ -704,6 +704,26 @@ private slots:
         }
     }
 
+    void imminentListRunsIntoNextJanuary()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 28), QTime(10, 0)));
+        writeRecords(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(),
+                     {appointment("30/12/2026", "15:00", "3", {{"txtTarga", "AB123CD"}}),
+                      appointment("28/12/2026", "08:00", "0", {{"txtTarga", "CC100DD"}})});
+        writeRecords(h.file(QStringLiteral("2027.sca")), AppointmentRecord::layout(),
+                     {appointment("02/01/2027", "09:00", "7", {{"txtTarga", "XY777ZZ"}}),
+                      appointment("20/01/2027", "09:00", "7", {{"txtTarga", "ZZ000ZZ"}})});
+        TfrmScadenzario *f = openModule(h);
+        QVERIFY(f->btnOK->isEnabled());
+        const Shown imminent = openDialog(h, f->btnOK);
+        QCOMPARE(column(imminent.grid, 1),
+                 (QStringList{QStringLiteral("28/12/2026"), QStringLiteral("30/12/2026"), QStringLiteral("02/01/2027")}));
+        QCOMPARE(column(imminent.grid, 0), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
+        QCOMPARE(column(imminent.grid, 20),
+                 (QStringList{QStringLiteral("12280800"), QStringLiteral("12301500"), QStringLiteral("01020900")}));
+    }
+
     void searchExportAndPrintFromTheCard()
     {
         GuiHarness h;
