@@ -8,6 +8,7 @@
 #include "kit/FormKit.h"
 #include "kit/ListWindows.h"
 #include "kit/SearchDialog.h"
+#include "kit/SmallWindow.h"
 #include "maintenance/AppointmentRecord.h"
 #include "maintenance/Scadenzario.h"
 
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -789,6 +791,37 @@ private slots:
         for (int r = 1; r < 7; ++r)
             QCOMPARE(rows.at(r), archive.grid.at(r).mid(1));
         QCOMPARE(rows.at(3).at(17), kYes);
+    }
+
+    void helpWindowsHaveTheirTitles()
+    {
+        GuiHarness h;
+        TfrmScadenzario *f = openYear(h, QStringLiteral("2025"));
+        // The help window of `opener`, or of the window it opens.
+        const auto help = [&](QWidget *opener) {
+            std::pair<QString, QString> shown;
+            h.script.onModal = [&](QDialog *d) {
+                if (auto *guida = qobject_cast<TfrmGuida *>(d))
+                    shown = {guida->lblTitolo->text(), guida->txtGuida->toPlainText()};
+                else
+                    click(child(d, "cmdGuida"));
+            };
+            click(opener);
+            h.script.onModal = {};
+            return shown;
+        };
+        const auto card = help(child(f, "cmdGuida"));
+        QCOMPARE(card.first, QStringLiteral("App Scadenzario Manutenzioni"));
+        QVERIFY(card.second.contains(QStringLiteral("Duplica")));
+        const auto archive = help(child(f, "cmdEsporta"));
+        QCOMPARE(archive.first, QStringLiteral("Esportazione scadenzario manutenzioni in Excel"));
+        QVERIFY(!archive.second.isEmpty());
+        click(child(f, "cmdEsci"));
+        f = openModule(h);
+        QCOMPARE(help(child(f, "imgGuida")).first, QStringLiteral("App Scadenzario Manutenzioni"));
+        const auto deadlines = help(child(f, "btnMese"));
+        QCOMPARE(deadlines.first, QStringLiteral("Visualizzazione scadenze"));
+        QVERIFY(deadlines.second.contains(QStringLiteral("cronologico")));
     }
 
     void shippedSoundDecodes()
