@@ -81,6 +81,14 @@ QString archivePath(const QString &fileName)
     return archiveFolder() + fileName;
 }
 
+QString shippedFilePath(const QString &fileName)
+{
+    const QString inArchive = archivePath(fileName);
+    if (QFileInfo::exists(inArchive))
+        return inArchive;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+}
+
 ArchiveFile::~ArchiveFile()
 {
     m_file.close();

@@ -42,6 +42,10 @@ QString archiveTooLargeText(qint64 limit);
 QString archiveFolder();
 // archiveFolder() followed by the file name.
 QString archivePath(const QString &fileName);
+// A file shipped beside the program, such as the chime: the one in the
+// archive folder when there is one, otherwise the one beside the executable
+// (they differ only when the archive folder is moved elsewhere).
+QString shippedFilePath(const QString &fileName);
 
 // A file of fixed-size records with no header; positions count from 1.
 // One instance serves one user action: open, work, close.

@@ -197,4 +197,10 @@ QString sortKey(const char *record)
            + text(record, "txtMinutiApp");
 }
 
+QString yearAndSortKey(const char *record)
+{
+    // Characters 7 to 10 of the date are its year.
+    return text(record, "lblData").mid(6, 4) + sortKey(record);
+}
+
 } // namespace AppointmentRecord

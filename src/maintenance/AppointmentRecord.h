@@ -50,4 +50,7 @@ bool onDay(const char *record, const QString &date);
 bool inMonth(const char *record, const QDate &date);
 // Sort key of the deadline lists: month number, day, hour, minutes.
 QString sortKey(const char *record);
+// The same after the year of the date, for a list that runs into next
+// January (the imminent deadlines).
+QString yearAndSortKey(const char *record);
 }

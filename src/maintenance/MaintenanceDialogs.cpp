@@ -156,8 +156,10 @@ ExportSetup imminentSetup()
     const QDate today = Clock::today();
     ExportSetup setup = deadlineSetup("TfrmExpImminenti", " Scadenze imminenti", "Scadenze_Imminenti.xls", "Scadenze imminenti", today,
                                       [today](const char *record) { return AppointmentRecord::isImminent(record, today); });
-    // Appointments early in January are due for notice in late December.
+    // Appointments early in January are due for notice in late December,
+    // and come after December's.
     setup.morePaths = [today] { return AppointmentRecord::imminentFiles(today).mid(1); };
+    setup.selection.sortKey = &AppointmentRecord::yearAndSortKey;
     return setup;
 }
 

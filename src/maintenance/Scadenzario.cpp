@@ -166,9 +166,9 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
                 {"cmdDuplica", "Duplica", "duplica"},      {"cmdTrova", "Trova", "trova"},
                 {"cmdStampa", "Stampa", "stampa"},         {"cmdEsporta", "Esporta", "esporta"},
                 {"cmdDaEffettuare", "Da fare", "nuovo"},   {"cmdEffettuate", "Effettuate", "entrati"},
-                {"cmdDaConfermare", "Da confermare", "orologio"}, {"cmdImporta", "Importa", "tile_flotta"},
+                {"cmdDaConfermare", "In attesa", "orologio"}, {"cmdImporta", "Importa", "tile_flotta"},
                 {"cmdGuida", "Guida", "guida"},            {"cmdEsci", "Esci", "esci"}},
-               8, 55, 62);
+               8, 56, 62);
 
     // Date and time of the appointment, notice days, the two states.
     const auto group = [pan](const char *title, const QRect &r) {
@@ -345,7 +345,7 @@ void TfrmScadenzario::checkImminent()
     imgAssenti->setVisible(!found.any);
     btnOK->setEnabled(found.any);
     if (found.any)
-        Platform::playSound(archivePath(QStringLiteral("Avviso.mp3")));
+        Platform::playSound(shippedFilePath(QStringLiteral("Avviso.mp3")));
 }
 
 void TfrmScadenzario::btnApriClick()
