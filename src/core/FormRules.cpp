@@ -445,13 +445,13 @@ int compareDecimal(QStringView a, QStringView b, bool *ok)
 
 int copiesFrom(QStringView answer)
 {
-    constexpr int kMost = 99;
+    constexpr int kMost = 999;
     if (answer.isEmpty() || !std::all_of(answer.begin(), answer.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return 1;
     QStringView digits = answer;
     while (digits.size() > 1 && digits.front() == u'0')
         digits = digits.mid(1);
-    if (digits.size() > 2)
+    if (digits.size() > 3)
         return kMost;
     return std::max(1, digits.toInt());
 }

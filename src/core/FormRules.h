@@ -78,7 +78,7 @@ int compareDecimal(QStringView a, QStringView b, bool *ok);
 
 // The copies typed in the copies box: only the digits 0-9 make a number,
 // anything else (or nothing) is one copy; no copies is one copy too, and
-// more than 99 is taken as 99.
+// more than 999 (a slip of the keyboard) is taken as 999.
 int copiesFrom(QStringView answer);
 
 // Characters that the key filters let through (control keys aside).

@@ -257,7 +257,7 @@ void CardForm::cmdSalvaClick()
             written = file.append(m_buffer.bytes());
         file.close();
     } catch (const std::exception &) {
-        notice(Platform::MessageKind::Error, accessFailureText());
+        notice(m_config.saveFailureKind, accessFailureText());
         return;
     }
     lblPosizione->setText(QString::number(written));
@@ -275,6 +275,14 @@ void CardForm::cmdDuplicaClick()
         if (auto *l = findChild<QLabel *>(QLatin1String(name)))
             l->clear();
     lblPosizione->clear();
+    try {
+        ArchiveFile file;
+        file.openOrCreate(m_config.archivePath(), m_config.layout->size());
+        file.close();
+    } catch (const std::exception &) {
+        notice(Platform::MessageKind::Error, accessFailureText());
+        return;
+    }
     if (QWidget *first = firstField())
         first->setFocus();
     duplicateExtra();

@@ -39,6 +39,7 @@ struct CardConfig {
     QVector<RequiredField> required;   // checked in this order on Salva
     QString readyText;                 // first text of the status line
     QString insertedText = QString::fromUtf8(CardText::kInserted);   // after a new record is saved
+    Platform::MessageKind saveFailureKind = Platform::MessageKind::Error;
 };
 
 // The record card workflow shared by every module card: paging, Nuovo,
@@ -88,6 +89,7 @@ protected:
     void addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight);
     // Called once the module has created its controls.
     void finishSetup();
+    void setSaveFailureKind(Platform::MessageKind kind) { m_config.saveFailureKind = kind; }
     virtual void afterShow() {}
     virtual void afterSave() {}
     // Module defaults after the fields are emptied (and the focus put on

@@ -119,7 +119,8 @@ QVector<QStringList> ArchiveGridSource::rows(int first, int count) const
                 break;
             skipped += int(n);
             archive.close();
-            ++file;
+            if (++file >= m_paths.size())
+                throw ArchiveError("the archives are shorter than when they were counted");
         }
         record.setBytes(archive.readAt(r - skipped + 1));
         out.append(texts(record));

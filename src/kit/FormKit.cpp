@@ -673,16 +673,14 @@ bool movesFocus(int key)
 }
 } // namespace
 
-ListOnly::ListOnly(QComboBox *combo, const QStringList &items)
-    : QObject(combo), m_combo(combo)
+ListOnly::ListOnly(QComboBox *combo, const QStringList &items, Qt::CaseSensitivity letterCase)
+    : QObject(combo), m_combo(combo), m_items(items), m_case(letterCase)
 {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     combo->setMaxVisibleItems(12);
     combo->setCompleter(nullptr);
-    for (const QString &item : items)
-        m_items << item.toLower();
     QLineEdit *edit = combo->lineEdit();
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setAcceptDrops(false);
@@ -724,7 +722,7 @@ bool ListOnly::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
-            && !m_items.contains(FormRules::trimmed(m_combo->currentText()).toLower()))
+            && !m_items.contains(FormRules::trimmed(m_combo->currentText()), m_case))
             empty();
         return false;
     default:

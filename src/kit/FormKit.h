@@ -196,7 +196,8 @@ class QComboBox;
 class ListOnly : public QObject
 {
 public:
-    ListOnly(QComboBox *combo, const QStringList &items);
+    // `letterCase`: whether a text must match an item's letter case too.
+    ListOnly(QComboBox *combo, const QStringList &items, Qt::CaseSensitivity letterCase = Qt::CaseInsensitive);
     void empty();
 
 protected:
@@ -204,7 +205,8 @@ protected:
 
 private:
     QComboBox *m_combo;
-    QStringList m_items;   // lower case
+    QStringList m_items;
+    Qt::CaseSensitivity m_case;
 };
 
 // Status line band at the bottom of a panel.

@@ -225,9 +225,11 @@ bool printDirect(QWidget *parent, const QString &document, bool landscape, const
 }
 
 namespace {
+QPointer<QMediaPlayer> g_player;
+
 QMediaPlayer *mediaPlayer()
 {
-    static QPointer<QMediaPlayer> player;
+    QPointer<QMediaPlayer> &player = g_player;
     if (!player) {
         player = new QMediaPlayer(qApp);
         player->setObjectName(QStringLiteral("MediaPlayer"));
@@ -258,7 +260,8 @@ void stopSound()
         ++g_script->soundStops;
         return;
     }
-    mediaPlayer()->stop();
+    if (g_player)
+        g_player->stop();
 }
 
 int askCopies(QWidget *parent)

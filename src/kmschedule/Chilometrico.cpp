@@ -136,6 +136,7 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
                 QSize(995, 692), &KmRecord::layout(), &KmRecord::path, {}, QStringLiteral("Pronto per archiviare una nuova scheda...")},
                parent)
 {
+    setSaveFailureKind(Platform::MessageKind::Warning);
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},       {"cmdUltimo", "Ultima", "ultimo"},
@@ -184,6 +185,8 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
+    setTabOrder(field("txtDataAtt"), chkEffettuata);
+    setTabOrder(chkEffettuata, field("txtNote"));
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 

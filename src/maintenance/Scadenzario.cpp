@@ -183,7 +183,8 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
         c->setObjectName(QLatin1String(name));
         c->setGeometry(r);
         c->setFont(FormKit::verdana(12));
-        new ListOnly(c, items);
+        // Month names must match with their capital letter.
+        new ListOnly(c, items, Qt::CaseSensitive);
         return c;
     };
     QGroupBox *date = group(" Data scadenza: ", QRect(kC1, kTop - 6, kW, 92));
@@ -227,6 +228,10 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installFields(this, kFields, FieldStyle::HighlightFrame);
+    // The tick boxes stand in the tab order between the fields they sit beside.
+    setTabOrder(field("txtContatto"), daConfermare);
+    setTabOrder(daConfermare, field("txtNote"));
+    setTabOrder(field("txtNote"), effettuata);
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 

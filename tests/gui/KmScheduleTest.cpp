@@ -151,6 +151,13 @@ private slots:
                  QStringList{QStringLiteral("Iveco Daily                       Targa: AB123CD       Tagliando                        "
                                             "              Data: 03/05/2024  Km attuali: 135001")});
 
+        // The tick box sits between the current date and the notes in the tab order.
+        field(card, "txtDataAtt")->setFocus();
+        QTest::keyClick(field(card, "txtDataAtt"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card->chkEffettuata);
+        QTest::keyClick(card->chkEffettuata, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtNote"));
+
         // Duplica: the next job of the kind, from today, with the interval.
         click(child(card, "cmdDuplica"));
         QCOMPARE(h.script.lastText(), QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"

@@ -396,6 +396,28 @@ private slots:
         }
     }
 
+    void tabOrderAndMonthLetterCase()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+        TfrmScadenzario *card = openYear(h, QStringLiteral("2025"));
+        // The tick boxes sit between the fields beside them in the tab order.
+        field(card, "txtContatto")->setFocus();
+        const char *order[] = {"chkDaConfermare", "txtNote", "chkEffettuata"};
+        for (const char *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+        }
+        // A month must match an item with its capital letter.
+        QComboBox *month = combo(card, "txtMese");
+        for (const auto &[text, kept] : {std::pair{"gennaio", false}, {"Gennaio", true}, {" Marzo ", true}}) {
+            month->setFocus();
+            month->setEditText(QString::fromUtf8(text));
+            field(card, "txtNote")->setFocus();
+            QCOMPARE(month->currentText().isEmpty(), !kept);
+        }
+    }
+
     void saveChecksRunInOrder()
     {
         GuiHarness h;
