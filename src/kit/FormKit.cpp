@@ -380,7 +380,11 @@ protected:
             focusNext(*combo);
             return true;
         }
-        auto *field = static_cast<QLineEdit *>(watched);
+        // A field being destroyed is no longer a QLineEdit (its widget part
+        // still sends events): it is left alone.
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (!field)
+            return false;
         const auto it = m_rows.constFind(field);
         if (it == m_rows.constEnd())
             return false;
