@@ -80,6 +80,42 @@ TEST(ListRules, SortAgreesWithTheLineOrderOnManyLines)
     }
 }
 
+TEST(ListRules, SortAgreesWithTheLineOrderOnLongSharedBeginnings)
+{
+    // Lines far longer than the sort reads at once, sharing long beginnings
+    // that differ only in the case of A to Z, with units the sort has to
+    // write in more than one byte (U+00FF and beyond) and NUL units inside.
+    struct Case {
+        QString shared;
+        QString alphabet;
+    };
+    const QString padded = QStringLiteral("Autovettura           Fiat Punto                    Targa: ");
+    const Case cases[] = {
+        {padded.repeated(4), QStringLiteral("aA0 ")},
+        {padded.toUpper() + padded, QStringLiteral("aAbB\u00fe\u00ff\u0100")},
+        {QString(70, QChar(0xFF)), QStringLiteral("\u00ff\u0100\u00fe")},
+        {QStringLiteral("Ab\u0000cD").repeated(20), QString(QChar(0)) + QStringLiteral("aAz")},
+    };
+    std::mt19937 random(11);
+    for (const Case &c : cases) {
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i) {
+            QString line = c.shared.left(int(random() % (c.shared.size() + 1)));
+            // Some lines flip the case of their shared part.
+            if (random() % 3 == 0)
+                line = random() % 2 ? line.toUpper() : line.toLower();
+            const int extra = int(random() % 12);
+            for (int k = 0; k < extra; ++k)
+                line += c.alphabet[int(random() % c.alphabet.size())];
+            lines << line;
+        }
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+        sortLines(lines);
+        EXPECT_EQ(lines, expected) << qPrintable(c.shared.left(20));
+    }
+}
+
 TEST(ListRules, FindInListCyclesThroughMatches)
 {
     const QStringList lines = {QStringLiteral("uno"), QStringLiteral("due AB"), QStringLiteral("tre"), QStringLiteral("quattro"),
