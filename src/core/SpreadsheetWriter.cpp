@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +18,23 @@ constexpr qsizetype kFlushAt = 1 << 20;
 // A data cell, kept as text whatever it holds ("00184" stays "00184"):
 // Excel reads the mso number format, LibreOffice the sdnum attribute.
 constexpr char kDataCell[] = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
+
+// What a cell's unit below 0x100 needs: nothing, an entity, or the encoder
+// (0x80 to 0x9F stand for other characters in the code page).
+constexpr quint8 kEntity = 1, kEncoded = 2;
+
+const std::array<quint8, 256> &unitKinds()
+{
+    static const std::array<quint8, 256> kinds = [] {
+        std::array<quint8, 256> k{};
+        for (char c : {'&', '<', '>', '"', '\n', '\r'})
+            k[size_t(c)] = kEntity;
+        for (int u = 0x80; u < 0xA0; ++u)
+            k[size_t(u)] = kEncoded;
+        return k;
+    }();
+    return kinds;
+}
 
 // The file's bytes, gathered in one buffer of a fixed size that is written
 // out whenever it fills: a cell costs no allocation.
@@ -56,16 +74,22 @@ public:
         while (to > from && text[to - 1].unicode() <= 32)
             --to;
         text = text.sliced(from, to - from);
-        // Most texts are held by the code page as they are, a byte a unit;
-        // the rest go through the encoder, which also composes accents.
-        const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
-        });
-        if (plain) {
-            escape(text.begin(), text.end());
-        } else {
+        // Most texts are held by the code page as they are, a byte a unit,
+        // and need no entity; the rest go through the encoder, which also
+        // composes accents, and the escaping.
+        const std::array<quint8, 256> &kinds = unitKinds();
+        quint8 kind = 0;
+        for (QChar c : text)
+            kind |= c.unicode() < 0x100 ? kinds[c.unicode()] : kEncoded;
+        if (kind == 0) {
+            reserve(text.size());
+            for (QChar c : text)
+                *m_at++ = char(c.unicode());
+        } else if (kind & kEncoded) {
             const QByteArray bytes = Cp1252::encode(text);
             escape(bytes.begin(), bytes.end());
+        } else {
+            escape(text.begin(), text.end());
         }
         return *this;
     }

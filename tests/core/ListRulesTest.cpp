@@ -250,6 +250,33 @@ TEST(SpreadsheetWriter, CellTextsCannotChangeTheTableOrBreakTheLine)
     }
 }
 
+TEST(SpreadsheetWriter, CellTextsAreTrimmedAndWrittenInTheCodePage)
+{
+    const struct {
+        QString text;
+        QByteArray written;
+    } cases[] = {
+        {QStringLiteral(" \t citt\u00e0 \r\n"), "citt\xe0"},
+        {QStringLiteral("5 \u20ac & pi\u00f9"), "5 \x80 &amp; pi\xf9"},
+        // A decomposed accent is composed into its one byte.
+        {QStringLiteral("caff") + QChar(u'e') + QChar(0x301), "caff\xe9"},
+        // U+0080 to U+009F are not the code page's bytes 0x80 to 0x9F.
+        {QStringLiteral("\u0080\u0081x\u00ff\u00a0"), "?\x81x\xff\xa0"},
+        {QStringLiteral("\u03b1<\u00e8"), "?&lt;\xe8"},
+        // Longer than the writer's buffer, escaped or not.
+        {QString(300000, QLatin1Char('&')), QByteArray("&amp;").repeated(300000)},
+        {QString(1500000, QChar(0xe0)), QByteArray(1500000, '\xe0')},
+    };
+    for (const auto &c : cases) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        SpreadsheetWriter::write(out, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 2, [&](int, int) { return c.text; });
+        const QByteArray cell = QByteArray("sdnum=\"1040;0;@\">") + c.written + "</td></tr>";
+        EXPECT_EQ(out.data().count(cell), 2) << qPrintable(c.text.left(20));
+        EXPECT_TRUE(out.data().endsWith(cell + "</table></body></html>")) << qPrintable(c.text.left(20));
+    }
+}
+
 TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)
 {
     QBuffer out;
