@@ -112,13 +112,14 @@ void BM_DeadlineListAll(benchmark::State &state)
 
 // The list the first time, in a fresh process; its counters tell what the
 // process held once the list was built, and what it still held after the
-// list was let go, beyond what it held before.
+// list was let go as its window lets it go, beyond what it held before.
 const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
     const double before = residentMB();
     QStringList lines;
     const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
     const double built = residentMB();
     lines = QStringList();
+    releaseListMemory();
     onceCounters() << QStringLiteral("listedMB=%1").arg(built - before) << QStringLiteral("keptMB=%1").arg(residentMB() - before);
     return ms;
 }).second;

@@ -15,6 +15,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QString fitColumn(QStringView text, int width)
 {
@@ -366,6 +369,13 @@ void sortLines(QStringList &lines)
             order.push_back(e.index);
     }
     reorder(lines, order);
+}
+
+void releaseListMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous)
