@@ -3,9 +3,21 @@
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstring>
+#include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QString fitColumn(QStringView text, int width)
 {
@@ -186,38 +198,131 @@ void reorder(QStringList &lines, const std::vector<int> &order)
     lines = std::move(sorted);
 }
 
+// The lines as byte keys, one after another: A to Z folded to a to z, a
+// UTF-16 unit below 0xFF as one byte, any other as 0xFF and its two bytes,
+// high first. Keys then compare byte by byte as the folded lines compare
+// unit by unit, and a line that begins another keeps a key that begins the
+// other's. Eight bytes past the last key can always be read.
+class SortKeys
+{
+public:
+    explicit SortKeys(const QStringList &lines)
+    {
+        size_t units = 0, longest = 0;
+        for (const QString &l : lines) {
+            units += size_t(l.size());
+            longest = std::max(longest, size_t(l.size()));
+        }
+        // A byte a unit, and room to write any one line at three bytes a
+        // unit; more only where lines hold units from 0xFF.
+        size_t capacity = units + 2 * longest + 8;
+        m_bytes.reset(new quint8[capacity]);
+        m_starts.resize(size_t(lines.size()) + 1);
+        size_t used = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &l = lines[i];
+            if (used + 3 * size_t(l.size()) + 8 > capacity) {
+                capacity = 2 * capacity + 3 * size_t(l.size());
+                std::unique_ptr<quint8[]> more(new quint8[capacity]);
+                std::memcpy(more.get(), m_bytes.get(), used);
+                m_bytes = std::move(more);
+            }
+            m_starts[size_t(i)] = used;
+            used = size_t(append(m_bytes.get() + used, reinterpret_cast<const char16_t *>(l.constData()), l.size()) - m_bytes.get());
+        }
+        m_starts.back() = used;
+        std::memset(m_bytes.get() + used, 0, 8);
+    }
+    const quint8 *key(qsizetype i) const { return m_bytes.get() + m_starts[size_t(i)]; }
+    int length(qsizetype i) const { return int(m_starts[size_t(i) + 1] - m_starts[size_t(i)]); }
+
+private:
+    static quint8 *append(quint8 *out, const char16_t *p, qsizetype n)
+    {
+        const char16_t *const end = p + n;
+#ifdef __SSE2__
+        // Sixteen units at a time while none needs three bytes.
+        const __m128i beforeA = _mm_set1_epi16(u'A' - 1), afterZ = _mm_set1_epi16(u'Z' + 1);
+        const __m128i lower = _mm_set1_epi16(32), widest = _mm_set1_epi16(0xFE);
+        for (; end - p >= 16; p += 16, out += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+            const __m128i wide = _mm_or_si128(_mm_subs_epu16(a, widest), _mm_subs_epu16(b, widest));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            // Signed comparisons: units from 0x8000 never pass for letters.
+            a = _mm_add_epi16(a, _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(a, beforeA), _mm_cmplt_epi16(a, afterZ)), lower));
+            b = _mm_add_epi16(b, _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(b, beforeA), _mm_cmplt_epi16(b, afterZ)), lower));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; p != end; ++p) {
+            const char16_t c = *p + (unsigned(*p - u'A') < 26u ? 32 : 0);
+            if (c < 0xFF) {
+                *out++ = quint8(c);
+            } else {
+                *out++ = 0xFF;
+                *out++ = quint8(c >> 8);
+                *out++ = quint8(c);
+            }
+        }
+        return out;
+    }
+
+    std::unique_ptr<quint8[]> m_bytes;
+    std::vector<size_t> m_starts;
+};
+
 struct SortEntry {
-    quint64 digit;          // four folded UTF-16 units at the current depth
-    const char16_t *text;
+    quint64 digit;         // eight key bytes at the current depth, high first
+    const quint8 *key;
     int length;
     int index;
 };
 
-inline quint64 foldAZ(char16_t c)
+// Eight bytes of a key from `depth`, zeros past its end.
+inline quint64 digitAt(const SortEntry &e, int depth)
 {
-    return quint64(c + (unsigned(c - u'A') < 26u ? 32 : 0));
+    const int left = e.length - depth;
+    if (left <= 0)
+        return 0;
+    quint64 d;
+    std::memcpy(&d, e.key + depth, 8);
+    d = qFromBigEndian(d);
+    return left >= 8 ? d : d & ~(~quint64(0) >> (8 * left));
 }
 
-// Most significant digit first, four UTF-16 units a digit, read from the
-// lines themselves: each level reads one digit per line instead of
-// comparing whole lines, and only as deep as lines share their beginning.
+// How far, from `depth`, two keys agree.
+inline int agreeFrom(const SortEntry &a, const SortEntry &b, int depth)
+{
+    const int n = std::min(a.length, b.length);
+    int i = depth;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a.key + i, 8);
+        std::memcpy(&y, b.key + i, 8);
+        if (x != y)
+            return i + std::countr_zero(qFromLittleEndian(x ^ y)) / 8;
+    }
+    while (i < n && a.key[i] == b.key[i])
+        ++i;
+    return i;
+}
+
+// Most significant digit first, eight key bytes a digit; every line of a
+// group shares its key's first `depth` bytes. Where a digit orders nothing,
+// the group's shared beginning is measured once and skipped whole: list
+// lines often share long runs (type, brand and model).
 void radixSort(SortEntry *first, SortEntry *last, int depth)
 {
     for (;;) {
         bool more = false, same = true;
         for (SortEntry *e = first; e != last; ++e) {
-            const char16_t *t = e->text;
-            const int n = e->length;
-            quint64 d = 0;
-            if (depth + 4 <= n) {
-                d = (foldAZ(t[depth]) << 48) | (foldAZ(t[depth + 1]) << 32) | (foldAZ(t[depth + 2]) << 16) | foldAZ(t[depth + 3]);
-            } else {
-                for (int k = depth; k < depth + 4; ++k)
-                    d = (d << 16) | (k < n ? foldAZ(t[k]) : 0u);
-            }
-            e->digit = d;
-            more = more || n > depth + 4;
-            same = same && d == first->digit;
+            if (last - e > 8)
+                __builtin_prefetch(e[8].key + depth);   // keys lie in arrival order, not in the group's
+            e->digit = digitAt(*e, depth);
+            more = more || e->length > depth + 8;
+            same = same && e->digit == first->digit;
         }
         if (!more) {
             // Every line ends within this digit: order by digit, length, arrival.
@@ -230,8 +335,10 @@ void radixSort(SortEntry *first, SortEntry *last, int depth)
         }
         if (!same)
             break;
-        // A digit every line shares orders nothing: on to the next.
-        depth += 4;
+        int shared = INT_MAX;
+        for (SortEntry *e = first + 1; e != last; ++e)
+            shared = std::min(shared, agreeFrom(*first, *e, depth + 8));
+        depth = std::max(depth + 8, shared);
     }
     std::sort(first, last, [](const SortEntry &a, const SortEntry &b) { return a.digit < b.digit; });
     for (SortEntry *run = first; run != last;) {
@@ -239,7 +346,7 @@ void radixSort(SortEntry *first, SortEntry *last, int depth)
         while (end != last && end->digit == run->digit)
             ++end;
         if (end - run > 1)
-            radixSort(run, end, depth + 4);
+            radixSort(run, end, depth + 8);
         run = end;
     }
 }
@@ -248,18 +355,27 @@ void radixSort(SortEntry *first, SortEntry *last, int depth)
 
 void sortLines(QStringList &lines)
 {
-    std::vector<SortEntry> entries(size_t(lines.size()));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &l = std::as_const(lines)[i];
-        entries[size_t(i)] = {0, reinterpret_cast<const char16_t *>(l.utf16()), int(l.size()), i};
-    }
-    if (!entries.empty())
-        radixSort(entries.data(), entries.data() + entries.size(), 0);
+    if (lines.size() < 2)
+        return;
     std::vector<int> order;
-    order.reserve(entries.size());
-    for (const SortEntry &e : entries)
-        order.push_back(e.index);
+    {
+        const SortKeys keys(lines);
+        std::vector<SortEntry> entries(size_t(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            entries[size_t(i)] = {0, keys.key(i), keys.length(i), i};
+        radixSort(entries.data(), entries.data() + entries.size(), 0);
+        order.reserve(entries.size());
+        for (const SortEntry &e : entries)
+            order.push_back(e.index);
+    }
     reorder(lines, order);
+}
+
+void releaseListMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous)

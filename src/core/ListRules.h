@@ -73,6 +73,10 @@ QString excludedTotalMark(int excluded);
 bool lineLess(QStringView a, QStringView b);
 void sortLines(QStringList &lines);
 
+// Gives the memory of the lists let go back to the system; the allocator
+// would otherwise keep it, a line at a time, for later use.
+void releaseListMemory();
+
 // "Trova" inside a list: returns the line to select, or -1 when none
 // matches (the selection stays). `previous` is updated.
 int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous);

@@ -6,79 +6,154 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
 namespace {
 
 constexpr qsizetype kFlushAt = 1 << 20;
 
 // A data cell, kept as text whatever it holds ("00184" stays "00184"):
 // Excel reads the mso number format, LibreOffice the sdnum attribute.
-constexpr const char *kDataCell = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
+constexpr char kDataCell[] = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
 
+// What a cell's unit below 0x100 needs: nothing, an entity, or the encoder
+// (0x80 to 0x9F stand for other characters in the code page).
+constexpr quint8 kEntity = 1, kEncoded = 2;
+
+const std::array<quint8, 256> &unitKinds()
+{
+    static const std::array<quint8, 256> kinds = [] {
+        std::array<quint8, 256> k{};
+        for (char c : {'&', '<', '>', '"', '\n', '\r'})
+            k[size_t(c)] = kEntity;
+        for (int u = 0x80; u < 0xA0; ++u)
+            k[size_t(u)] = kEncoded;
+        return k;
+    }();
+    return kinds;
+}
+
+// The file's bytes, gathered in one buffer of a fixed size that is written
+// out whenever it fills: a cell costs no allocation.
 class Out
 {
 public:
     explicit Out(QIODevice &device)
-        : m_device(device)
+        : m_device(device), m_store(new char[kFlushAt]), m_end(m_store.get() + kFlushAt), m_at(m_store.get())
     {
-        m_buffer.reserve(kFlushAt + 4096);
     }
-    Out &operator<<(const char *ascii)
+    template <size_t N>
+    Out &operator<<(const char (&ascii)[N])
     {
-        m_buffer.append(ascii);
-        return flushIfFull();
+        put(ascii, N - 1);
+        return *this;
     }
     Out &operator<<(QStringView text)
     {
-        m_buffer.append(Cp1252::encode(text));
-        return flushIfFull();
-    }
-    // Cell text: markup characters as entities and inner line breaks as
-    // character references, so a text can neither change the table nor
-    // break the file's single line.
-    Out &cell(QStringView text)
-    {
         const QByteArray bytes = Cp1252::encode(text);
-        const char *run = bytes.constData();
-        const char *const end = run + bytes.size();
-        for (const char *p = run; p != end; ++p) {
-            const char *entity = nullptr;
-            switch (*p) {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '"': entity = "&quot;"; break;
-            case '\n': entity = "&#10;"; break;
-            case '\r': entity = "&#13;"; break;
-            default: continue;
-            }
-            m_buffer.append(run, p - run);
-            m_buffer.append(entity);
-            run = p + 1;
-        }
-        m_buffer.append(run, end - run);
-        return flushIfFull();
+        put(bytes.constData(), bytes.size());
+        return *this;
     }
     Out &operator<<(int n)
     {
-        m_buffer.append(QByteArray::number(n));
+        const QByteArray digits = QByteArray::number(n);
+        put(digits.constData(), digits.size());
+        return *this;
+    }
+    // Cell text, trimmed as the archives trim: markup characters as
+    // entities and inner line breaks as character references, so a text
+    // can neither change the table nor break the file's single line.
+    Out &cell(QStringView text)
+    {
+        qsizetype from = 0, to = text.size();
+        while (from < to && text[from].unicode() <= 32)
+            ++from;
+        while (to > from && text[to - 1].unicode() <= 32)
+            --to;
+        text = text.sliced(from, to - from);
+        // Most texts are held by the code page as they are, a byte a unit,
+        // and need no entity; the rest go through the encoder, which also
+        // composes accents, and the escaping.
+        const std::array<quint8, 256> &kinds = unitKinds();
+        quint8 kind = 0;
+        for (QChar c : text)
+            kind |= c.unicode() < 0x100 ? kinds[c.unicode()] : kEncoded;
+        if (kind == 0) {
+            reserve(text.size());
+            for (QChar c : text)
+                *m_at++ = char(c.unicode());
+        } else if (kind & kEncoded) {
+            const QByteArray bytes = Cp1252::encode(text);
+            escape(bytes.begin(), bytes.end());
+        } else {
+            escape(text.begin(), text.end());
+        }
         return *this;
     }
     void flush()
     {
-        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+        const qint64 size = m_at - m_store.get();
+        if (size > 0 && m_device.write(m_store.get(), size) != size)
             throw ExportError("cannot write the spreadsheet");
-        m_buffer.clear();
+        m_at = m_store.get();
     }
 
 private:
-    Out &flushIfFull()
+    // Room for `size` more bytes, writing out what the buffer holds first
+    // when they do not fit.
+    void reserve(qsizetype size)
     {
-        if (m_buffer.size() >= kFlushAt)
-            flush();
-        return *this;
+        if (size <= m_end - m_at)
+            return;
+        flush();
+        if (size > m_end - m_at) {
+            m_store.reset(new char[size_t(size)]);
+            m_end = m_store.get() + size;
+            m_at = m_store.get();
+        }
     }
+    void put(const char *bytes, qsizetype size)
+    {
+        reserve(size);
+        std::memcpy(m_at, bytes, size_t(size));
+        m_at += size;
+    }
+    // Code page bytes (or units below 0x100), escaped.
+    template <typename Unit>
+    void escape(const Unit *p, const Unit *end)
+    {
+        reserve(6 * (end - p));   // "&quot;" is the longest
+        char *out = m_at;
+        for (; p != end; ++p) {
+            const auto c = byteOf(*p);
+            switch (c) {
+            case '&': out = entity(out, "&amp;"); break;
+            case '<': out = entity(out, "&lt;"); break;
+            case '>': out = entity(out, "&gt;"); break;
+            case '"': out = entity(out, "&quot;"); break;
+            case '\n': out = entity(out, "&#10;"); break;
+            case '\r': out = entity(out, "&#13;"); break;
+            default: *out++ = char(c);
+            }
+        }
+        m_at = out;
+    }
+    static unsigned char byteOf(QChar c) { return static_cast<unsigned char>(c.unicode()); }
+    static unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
+    template <size_t N>
+    static char *entity(char *out, const char (&text)[N])
+    {
+        std::memcpy(out, text, N - 1);
+        return out + N - 1;
+    }
+
     QIODevice &m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_store;
+    char *m_end;
+    char *m_at;
 };
 
 } // namespace
@@ -125,7 +200,7 @@ void write(QIODevice &device, const QString &sheetName, const QVector<SheetColum
         out << "<tr>";
         for (int c = 0; c < columns.size(); ++c) {
             out << kDataCell;
-            out.cell(CountedString::trimControl(cell(r, c))) << "</td>";
+            out.cell(cell(r, c)) << "</td>";
         }
         out << "</tr>";
     }

@@ -164,6 +164,10 @@ int GridModel::columnCount(const QModelIndex &parent) const
 const QStringList &GridModel::row(int r) const
 {
     const int block = r / kBlockRows;
+    // The export asks row after row: mostly the block last read, already
+    // the most recently used.
+    if (!m_recent.isEmpty() && m_recent.constLast() == block)
+        return (*m_blocks.constFind(block))[r - block * kBlockRows];
     auto it = m_blocks.find(block);
     if (it == m_blocks.end()) {
         const int first = block * kBlockRows;

@@ -17,9 +17,15 @@
 
 void LinesModel::setLines(QStringList lines)
 {
+    // A long list given up (the window closed, or filled anew with far
+    // fewer lines) leaves its memory to the system.
+    constexpr qsizetype kLong = 10000;
+    const bool letGo = m_lines.size() >= kLong && lines.size() < m_lines.size() / 2;
     beginResetModel();
     m_lines = std::move(lines);
     endResetModel();
+    if (letGo)
+        releaseListMemory();
 }
 
 int LinesModel::rowCount(const QModelIndex &parent) const

@@ -80,6 +80,42 @@ TEST(ListRules, SortAgreesWithTheLineOrderOnManyLines)
     }
 }
 
+TEST(ListRules, SortAgreesWithTheLineOrderOnLongSharedBeginnings)
+{
+    // Lines far longer than the sort reads at once, sharing long beginnings
+    // that differ only in the case of A to Z, with units the sort has to
+    // write in more than one byte (U+00FF and beyond) and NUL units inside.
+    struct Case {
+        QString shared;
+        QString alphabet;
+    };
+    const QString padded = QStringLiteral("Autovettura           Fiat Punto                    Targa: ");
+    const Case cases[] = {
+        {padded.repeated(4), QStringLiteral("aA0 ")},
+        {padded.toUpper() + padded, QStringLiteral("aAbB\u00fe\u00ff\u0100")},
+        {QString(70, QChar(0xFF)), QStringLiteral("\u00ff\u0100\u00fe")},
+        {QStringLiteral("Ab\u0000cD").repeated(20), QString(QChar(0)) + QStringLiteral("aAz")},
+    };
+    std::mt19937 random(11);
+    for (const Case &c : cases) {
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i) {
+            QString line = c.shared.left(int(random() % (c.shared.size() + 1)));
+            // Some lines flip the case of their shared part.
+            if (random() % 3 == 0)
+                line = random() % 2 ? line.toUpper() : line.toLower();
+            const int extra = int(random() % 12);
+            for (int k = 0; k < extra; ++k)
+                line += c.alphabet[int(random() % c.alphabet.size())];
+            lines << line;
+        }
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+        sortLines(lines);
+        EXPECT_EQ(lines, expected) << qPrintable(c.shared.left(20));
+    }
+}
+
 TEST(ListRules, FindInListCyclesThroughMatches)
 {
     const QStringList lines = {QStringLiteral("uno"), QStringLiteral("due AB"), QStringLiteral("tre"), QStringLiteral("quattro"),
@@ -211,6 +247,33 @@ TEST(SpreadsheetWriter, CellTextsCannotChangeTheTableOrBreakTheLine)
         EXPECT_FALSE(b.contains('\n') || b.contains('\r')) << c.text;
         EXPECT_EQ(b.count("<td"), 2) << c.text;
         EXPECT_TRUE(b.contains(QByteArray("sdnum=\"1040;0;@\">") + c.written + "</td></tr></table>")) << c.text;
+    }
+}
+
+TEST(SpreadsheetWriter, CellTextsAreTrimmedAndWrittenInTheCodePage)
+{
+    const struct {
+        QString text;
+        QByteArray written;
+    } cases[] = {
+        {QStringLiteral(" \t citt\u00e0 \r\n"), "citt\xe0"},
+        {QStringLiteral("5 \u20ac & pi\u00f9"), "5 \x80 &amp; pi\xf9"},
+        // A decomposed accent is composed into its one byte.
+        {QStringLiteral("caff") + QChar(u'e') + QChar(0x301), "caff\xe9"},
+        // U+0080 to U+009F are not the code page's bytes 0x80 to 0x9F.
+        {QStringLiteral("\u0080\u0081x\u00ff\u00a0"), "?\x81x\xff\xa0"},
+        {QStringLiteral("\u03b1<\u00e8"), "?&lt;\xe8"},
+        // Longer than the writer's buffer, escaped or not.
+        {QString(300000, QLatin1Char('&')), QByteArray("&amp;").repeated(300000)},
+        {QString(1500000, QChar(0xe0)), QByteArray(1500000, '\xe0')},
+    };
+    for (const auto &c : cases) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        SpreadsheetWriter::write(out, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 2, [&](int, int) { return c.text; });
+        const QByteArray cell = QByteArray("sdnum=\"1040;0;@\">") + c.written + "</td></tr>";
+        EXPECT_EQ(out.data().count(cell), 2) << qPrintable(c.text.left(20));
+        EXPECT_TRUE(out.data().endsWith(cell + "</table></body></html>")) << qPrintable(c.text.left(20));
     }
 }
 
