@@ -197,20 +197,31 @@ bool AmountSum::add(QStringView text)
     return true;
 }
 
-QString AmountSum::text() const
+namespace {
+
+// A number of 10^-scale units written with the decimal comma and no
+// exponent: (1234, 2) gives "12,34", (-5, 3) gives "-0,005".
+QString scaledText(__int128 units, int scale)
 {
-    __int128 v = m_units < 0 ? -m_units : m_units;
+    __int128 v = units < 0 ? -units : units;
     QString digits;
     do {
         digits.prepend(QChar(char16_t('0' + int(v % 10))));
         v /= 10;
     } while (v > 0);
-    if (digits.size() <= m_decimals)
-        digits.prepend(QString(m_decimals + 1 - digits.size(), QLatin1Char('0')));
-    QString plain = (m_units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - m_decimals);
-    if (m_decimals > 0)
-        plain += QLatin1Char(',') + digits.right(m_decimals);
-    return normaliseAmount(plain, m_decimals);
+    if (digits.size() <= scale)
+        digits.prepend(QString(scale + 1 - digits.size(), QLatin1Char('0')));
+    QString out = (units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - scale);
+    if (scale > 0)
+        out += QLatin1Char(',') + digits.right(scale);
+    return out;
+}
+
+} // namespace
+
+QString AmountSum::text() const
+{
+    return normaliseAmount(scaledText(m_units, m_decimals), m_decimals);
 }
 
 namespace {
@@ -337,24 +348,13 @@ bool DecimalSum::add(QStringView text)
 
 QString DecimalSum::text() const
 {
-    __int128 v = magnitude(m_total.units);
+    __int128 units = m_total.units;
     int scale = m_total.scale;
-    while (scale > 0 && v % 10 == 0) {
-        v /= 10;
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
         --scale;
     }
-    QString digits;
-    do {
-        digits.prepend(QChar(char16_t('0' + int(v % 10))));
-        v /= 10;
-    } while (v > 0);
-    if (digits.size() <= scale)
-        digits.prepend(QString(scale + 1 - digits.size(), QLatin1Char('0')));
-    QString out = m_total.units < 0 ? QStringLiteral("-") : QString();
-    out += digits.left(digits.size() - scale);
-    if (scale > 0)
-        out += QLatin1Char(',') + digits.right(scale);
-    return out;
+    return scaledText(units, scale);
 }
 
 bool isDigitChar(QChar c)

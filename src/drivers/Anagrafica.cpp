@@ -219,7 +219,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("anagrafica")); });
     on("btnEmail", [this] { btnEmailClick(); });
     on("btnCodFisc", [this] { btnCodFiscClick(); });
-    const auto text = [this](const char *name) { return FormRules::trimmed(findChild<QLineEdit *>(QLatin1String(name))->text()); };
+    const auto text = [this](const char *name) { return trimmedText(name); };
     on("btnPartitaIva", [this, text] { TfrmPartitaIva::open(this, text("txtPartitaIva")); });
     on("btnCarta", [this, text] { TfrmCarta::open(this, text("txtCarta")); });
     on("btnIban", [this, text] { TfrmIban::open(this, text("txtIban")); });

@@ -7,16 +7,9 @@
 
 namespace {
 
-// The year file the card is bound to.
-QString cardFile()
-{
-    const auto *card = Forms::get<TfrmRegistro>(QStringLiteral("TfrmRegistro"));
-    return card ? card->lblFile->text() : QString();
-}
-
 ListSource visits(const LineLayout &line)
 {
-    return {&cardFile, GateRecord::layout().size(), &line};
+    return {cardArchive("TfrmRegistro"), GateRecord::layout().size(), &line};
 }
 
 SummarySetup dailySetup(GateRecord::Daily list)
@@ -94,7 +87,7 @@ ExportSetup exportSetup()
         setup.columns.append({QLatin1String(c.grid), QString::fromUtf8(c.title), c.gridWidth, false, {QLatin1String(c.field)}});
         setup.sheetColumns.append({QString::fromUtf8(c.fileTitle), c.fileWidth});
     }
-    setup.archivePath = &cardFile;
+    setup.archivePath = cardArchive("TfrmRegistro");
     setup.recordSize = GateRecord::layout().size();
     setup.layout = &GateRecord::layout();
     return setup;

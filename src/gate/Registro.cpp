@@ -300,7 +300,6 @@ void TfrmRegistro::clearExtra()
 
 bool TfrmRegistro::checkBeforeSave()
 {
-    const auto text = [this](const char *name) { return FormRules::trimmed(field(name)->text()); };
     const auto refuse = [this](Platform::MessageKind kind, const QString &message, const char *focus) {
         notice(kind, message);
         field(focus)->setFocus();
@@ -308,21 +307,21 @@ bool TfrmRegistro::checkBeforeSave()
     };
     const auto warning = Platform::MessageKind::Warning;
     const auto plain = Platform::MessageKind::Plain;
-    const QString entry = text("txtDataEnt");
+    const QString entry = trimmedText("txtDataEnt");
     if (entry.isEmpty())
         return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la data d'ingresso."), "txtDataEnt");
     if (!FormRules::parseDate(entry).isValid())
         return refuse(plain, notADateText("ingresso", entry), "txtDataEnt");
-    if (text("txtOraEnt").isEmpty())
+    if (trimmedText("txtOraEnt").isEmpty())
         return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora d'ingresso."), "txtOraEnt");
-    if (text("txtVeicolo").isEmpty())
+    if (trimmedText("txtVeicolo").isEmpty())
         return refuse(warning,
                       QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la marca e il modello del veicolo."),
                       "txtVeicolo");
-    if (text("txtTarga").isEmpty())
+    if (trimmedText("txtTarga").isEmpty())
         return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."), "txtTarga");
-    const QString exit = text("txtDataUsc");
-    const bool exitTime = !text("txtOraUsc").isEmpty();
+    const QString exit = trimmedText("txtDataUsc");
+    const bool exitTime = !trimmedText("txtOraUsc").isEmpty();
     if (!exit.isEmpty() && !FormRules::parseDate(exit).isValid())
         return refuse(plain, notADateText("uscita", exit), "txtDataUsc");
     const QString bothOrNone =

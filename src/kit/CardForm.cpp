@@ -133,6 +133,11 @@ QVector<Hint> CardForm::pagingHints()
     };
 }
 
+QString CardForm::trimmedText(const char *control) const
+{
+    return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(control))));
+}
+
 QWidget *CardForm::firstField() const
 {
     return m_controls.isEmpty() ? nullptr : m_controls.first();

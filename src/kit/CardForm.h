@@ -65,6 +65,8 @@ public:
 
     // 0 while the card is new.
     qint64 position() const;
+    // The archive the card reads and writes.
+    QString archiveFile() const { return m_config.archivePath(); }
     const Record &buffer() const { return m_buffer; }
     Record &buffer() { return m_buffer; }
     // The hints of the four paging buttons, the same on every card.
@@ -101,6 +103,8 @@ protected:
     // stops the save.
     virtual bool checkBeforeSave() { return true; }
     QWidget *firstField() const;
+    // The text of one of the card's controls, trimmed.
+    QString trimmedText(const char *control) const;
 
     void showEvent(QShowEvent *) override;
     void notice(Platform::MessageKind kind, const QString &text);

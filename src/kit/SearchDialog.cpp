@@ -179,6 +179,14 @@ std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &lay
     };
 }
 
+std::function<QString()> cardArchive(const char *formName)
+{
+    return [formName] {
+        const auto *card = Forms::get<CardForm>(QLatin1String(formName));
+        return card ? card->archiveFile() : QString();
+    };
+}
+
 std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName)
 {
     const QString form = QLatin1String(formName);

@@ -29,6 +29,8 @@ struct CopyField {
 };
 std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &layout, const char *formName,
                                                          std::initializer_list<CopyField> copies);
+// The archive a card is bound to now, for the dialogs it opens.
+std::function<QString()> cardArchive(const char *formName);
 // A hand-off that shows the record on a card, as its own paging would.
 std::function<void(const QByteArray &, qint64)> showOnCard(const char *formName);
 

@@ -222,11 +222,6 @@ QLineEdit *TfrmChilometrico::field(const char *name) const
     return findChild<QLineEdit *>(QLatin1String(name));
 }
 
-QString TfrmChilometrico::text(const char *name) const
-{
-    return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name))));
-}
-
 void TfrmChilometrico::clearExtra()
 {
     field("txtCosto")->setText(QStringLiteral("0,00"));
@@ -288,20 +283,20 @@ bool TfrmChilometrico::btnControllaClick()
 bool TfrmChilometrico::checkBeforeSave()
 {
     for (const auto &[control, message] : kRequired) {
-        if (text(control).isEmpty()) {
+        if (trimmedText(control).isEmpty()) {
             notice(Platform::MessageKind::Warning, QString::fromUtf8(message));
             field(control)->setFocus();
             return false;
         }
     }
-    if (!FormRules::parseDate(text("txtDataRil")).isValid()) {
+    if (!FormRules::parseDate(trimmedText("txtDataRil")).isValid()) {
         notice(Platform::MessageKind::Warning,
                QStringLiteral("Attenzione: la data indicata non esiste.\n\r\n\r"
                               "Per poter salvare la scheda \u00e8 necessario indicare una data valida nel formato gg/mm/anno."));
         field("txtDataRil")->setFocus();
         return false;
     }
-    if (text("txtCosto").isEmpty())
+    if (trimmedText("txtCosto").isEmpty())
         field("txtCosto")->setText(QStringLiteral("0,00"));
     // A reading that does not read stops the save: the job must not be
     // stored with its readings wiped and a state worked out from zeros.
@@ -364,25 +359,25 @@ void TfrmChilometrico::printCard(QPrinter &printer) const
     y += 2 * h;
     const QString yes = QStringLiteral("S\u00ec");
     const std::pair<const char *, QString> lines[] = {
-        {"Tipo veicolo:", text("txtVeicolo")},
-        {"Marca e modello:", text("txtMarca") + QLatin1Char(' ') + text("txtModello")},
-        {"Colore:", text("txtColore")},
-        {"Alimentazione:", text("txtAlimentazione")},
-        {"Targa:", text("txtTarga")},
-        {"Conduttore:", text("txtConducente")},
-        {"Codice fiscale:", text("txtCodFisc")},
-        {"Recapito preferenziale:", text("txtRecapito")},
-        {"Tipo manutenzione:", text("txtManutenzione")},
-        {"Dettagli intervento:", text("txtDettagli")},
-        {"Officina incaricata:", text("txtOfficina")},
-        {"Costo intervento:", QStringLiteral("\u20ac ") + text("txtCosto")},
-        {"Data intervento:", text("txtDataInt")},
-        {"Km e data iniziali:", text("txtKmRil") + QStringLiteral("  ") + text("txtDataRil")},
-        {"Frequenza manutenzione:", QStringLiteral("Ogni ") + text("txtOgni") + QStringLiteral(" km")},
-        {"Prossima scadenza:", QStringLiteral("A km ") + text("txtProssima")},
-        {"Km e data attuali:", text("txtKmAttuali") + QStringLiteral("  ") + text("txtDataAtt")},
-        {"Stato manutenzione:", text("txtStato")},
-        {"Note:", text("txtNote")},
+        {"Tipo veicolo:", trimmedText("txtVeicolo")},
+        {"Marca e modello:", trimmedText("txtMarca") + QLatin1Char(' ') + trimmedText("txtModello")},
+        {"Colore:", trimmedText("txtColore")},
+        {"Alimentazione:", trimmedText("txtAlimentazione")},
+        {"Targa:", trimmedText("txtTarga")},
+        {"Conduttore:", trimmedText("txtConducente")},
+        {"Codice fiscale:", trimmedText("txtCodFisc")},
+        {"Recapito preferenziale:", trimmedText("txtRecapito")},
+        {"Tipo manutenzione:", trimmedText("txtManutenzione")},
+        {"Dettagli intervento:", trimmedText("txtDettagli")},
+        {"Officina incaricata:", trimmedText("txtOfficina")},
+        {"Costo intervento:", QStringLiteral("\u20ac ") + trimmedText("txtCosto")},
+        {"Data intervento:", trimmedText("txtDataInt")},
+        {"Km e data iniziali:", trimmedText("txtKmRil") + QStringLiteral("  ") + trimmedText("txtDataRil")},
+        {"Frequenza manutenzione:", QStringLiteral("Ogni ") + trimmedText("txtOgni") + QStringLiteral(" km")},
+        {"Prossima scadenza:", QStringLiteral("A km ") + trimmedText("txtProssima")},
+        {"Km e data attuali:", trimmedText("txtKmAttuali") + QStringLiteral("  ") + trimmedText("txtDataAtt")},
+        {"Stato manutenzione:", trimmedText("txtStato")},
+        {"Note:", trimmedText("txtNote")},
         {"Manutenzione effettuata:", chkEffettuata->isChecked() ? yes : QStringLiteral("No")},
     };
     QFont caption = font, value = font;

@@ -34,5 +34,4 @@ protected:
 
 private:
     QLineEdit *field(const char *name) const;
-    QString text(const char *name) const;
 };

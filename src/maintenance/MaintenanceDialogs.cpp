@@ -8,17 +8,9 @@
 
 namespace {
 
-// The year file the calendar's card is bound to.
-QString cardFile()
-{
-    const QWidget *card = Forms::find(QStringLiteral("TfrmScadenzario"));
-    const auto *file = card ? card->findChild<QLabel *>(QStringLiteral("lblFile")) : nullptr;
-    return file ? file->text() : QString();
-}
-
 ListSource appointments()
 {
-    return {&cardFile, AppointmentRecord::layout().size(), &AppointmentRecord::line()};
+    return {cardArchive("TfrmScadenzario"), AppointmentRecord::layout().size(), &AppointmentRecord::line()};
 }
 
 SummarySetup statusSetup(AppointmentRecord::Status status)
@@ -134,7 +126,7 @@ ExportSetup archiveSetup()
                                   "Scadenzario Manutenzioni", false);
     setup.helpTitle = QStringLiteral("Esportazione scadenzario manutenzioni in Excel");
     setup.helpTopic = QStringLiteral("esporta_scadenzario");
-    setup.archivePath = &cardFile;
+    setup.archivePath = cardArchive("TfrmScadenzario");
     return setup;
 }
 

@@ -393,19 +393,18 @@ void TfrmScadenzario::duplicateExtra()
 
 bool TfrmScadenzario::checkBeforeSave()
 {
-    const auto text = [this](const char *name) { return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name)))); };
     const auto refuse = [this](Platform::MessageKind kind, const QString &message, const char *focus) {
         notice(kind, message);
         findChild<QWidget *>(QLatin1String(focus))->setFocus();
         return false;
     };
-    if (text("txtCosto").isEmpty())
+    if (trimmedText("txtCosto").isEmpty())
         field("txtCosto")->setText(QStringLiteral("0,00"));
     for (const Required &r : kRequired)
-        if (text(r.control).size() < r.minimum)
+        if (trimmedText(r.control).size() < r.minimum)
             return refuse(Platform::MessageKind::Warning, QString::fromUtf8(r.message), r.control);
-    findChild<QLabel *>(QStringLiteral("lblOra"))->setText(text("txtOreApp") + QLatin1Char(':') + text("txtMinutiApp"));
-    const QString date = AppointmentRecord::composeDate(text("txtGiorno"), text("txtMese"), lblAnno->text());
+    findChild<QLabel *>(QStringLiteral("lblOra"))->setText(trimmedText("txtOreApp") + QLatin1Char(':') + trimmedText("txtMinutiApp"));
+    const QString date = AppointmentRecord::composeDate(trimmedText("txtGiorno"), trimmedText("txtMese"), lblAnno->text());
     const QString twoBreaks = QStringLiteral("\n\r\n\r");
     if (date.isEmpty())
         return refuse(Platform::MessageKind::Warning,
@@ -423,28 +422,27 @@ bool TfrmScadenzario::checkBeforeSave()
 
 void TfrmScadenzario::cmdStampaClick()
 {
-    const auto text = [this](const char *name) { return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(name)))); };
     const std::pair<const char *, QString> rows[] = {
-        {"Data scadenza:", text("txtGiorno") + QLatin1Char(' ') + text("txtMese") + QLatin1Char(' ') + text("lblAnno")},
-        {"Ora appuntamento:", text("txtOreApp") + QLatin1Char(':') + text("txtMinutiApp")},
-        {"Giorni preavviso:", text("txtAvviso")},
-        {"Conduttore:", text("txtConducente")},
-        {"Codice fiscale:", text("txtCodFisc")},
-        {"Recapito preferenziale:", text("txtRecapito")},
-        {"Tipo veicolo:", text("txtVeicolo")},
-        {"Marca:", text("txtMarca")},
-        {"Modello:", text("txtModello")},
-        {"Colore:", text("txtColore")},
-        {"Alimentazione:", text("txtAlimentazione")},
-        {"Targa:", text("txtTarga")},
-        {"Tipo manutenzione:", text("txtManutenzione")},
-        {"Dettagli intervento:", text("txtDettagli")},
-        {"Ricambi sostituiti:", text("txtOfficina")},
-        {"Costo intervento:", text("txtCosto")},
-        {"Meccanico esecutore:", text("txtContatto")},
-        {"Note:", text("txtNote")},
-        {"Appuntamento da confermare:", text("chkDaConfermare")},
-        {"Manutenzione effettuata:", text("chkEffettuata")},
+        {"Data scadenza:", trimmedText("txtGiorno") + QLatin1Char(' ') + trimmedText("txtMese") + QLatin1Char(' ') + trimmedText("lblAnno")},
+        {"Ora appuntamento:", trimmedText("txtOreApp") + QLatin1Char(':') + trimmedText("txtMinutiApp")},
+        {"Giorni preavviso:", trimmedText("txtAvviso")},
+        {"Conduttore:", trimmedText("txtConducente")},
+        {"Codice fiscale:", trimmedText("txtCodFisc")},
+        {"Recapito preferenziale:", trimmedText("txtRecapito")},
+        {"Tipo veicolo:", trimmedText("txtVeicolo")},
+        {"Marca:", trimmedText("txtMarca")},
+        {"Modello:", trimmedText("txtModello")},
+        {"Colore:", trimmedText("txtColore")},
+        {"Alimentazione:", trimmedText("txtAlimentazione")},
+        {"Targa:", trimmedText("txtTarga")},
+        {"Tipo manutenzione:", trimmedText("txtManutenzione")},
+        {"Dettagli intervento:", trimmedText("txtDettagli")},
+        {"Ricambi sostituiti:", trimmedText("txtOfficina")},
+        {"Costo intervento:", trimmedText("txtCosto")},
+        {"Meccanico esecutore:", trimmedText("txtContatto")},
+        {"Note:", trimmedText("txtNote")},
+        {"Appuntamento da confermare:", trimmedText("chkDaConfermare")},
+        {"Manutenzione effettuata:", trimmedText("chkEffettuata")},
         {" ", QStringLiteral(" ")},
         {" ", QStringLiteral(" ")},
         {" ", QStringLiteral(" ")},
