@@ -20,13 +20,14 @@ namespace {
 constexpr qint64 kReadAheadBytes = 1 << 20;
 
 #ifdef Q_OS_UNIX
-// Whole-file lock held while an append works out the count and writes.
+// Whole-file lock held while an append works out the count and writes, and
+// while a record is compared and overwritten.
 // Open-file-description locks belong to the descriptor, so two handles in
 // one process exclude each other too; they also work on network mounts.
-class AppendLock
+class RecordLock
 {
 public:
-    explicit AppendLock(int fd)
+    explicit RecordLock(int fd)
         : m_fd(fd)
     {
         struct flock fl = {};
@@ -39,7 +40,7 @@ public:
         if (rc == -1)
             throw ArchiveError("cannot lock the archive");
     }
-    ~AppendLock()
+    ~RecordLock()
     {
         struct flock fl = {};
         fl.l_type = F_UNLCK;
@@ -103,6 +104,9 @@ void ArchiveFile::openOrCreate(const QString &path, int recordSize)
     m_next = 1;
     m_file.setFileName(path);
     const QFileInfo info(path);
+    // A link in the shared folder could lead the writes anywhere.
+    if (info.isSymLink())
+        throw ArchiveError("archive is a link");
     if (info.exists()) {
         // A file marked read-only is refused even where the system would let
         // an administrator write it.
@@ -218,11 +222,8 @@ void ArchiveFile::writeRecord(qint64 position, const QByteArray &record)
     m_next = position + 1;
 }
 
-void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
+void ArchiveFile::overwrite(qint64 position, const QByteArray &record)
 {
-    checkRecord(record);
-    if (position < 1 || position > recordCount())
-        throw ArchiveError("record position out of range");
     // The record goes down in one write; if that fails part way, the old
     // bytes are put back so that no record is left half old, half new.
     const QByteArray old = readAt(position);
@@ -237,11 +238,36 @@ void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
     }
 }
 
+void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
+{
+    checkRecord(record);
+    if (position < 1 || position > recordCount())
+        throw ArchiveError("record position out of range");
+#ifdef Q_OS_UNIX
+    RecordLock lock(m_file.handle());
+#endif
+    overwrite(position, record);
+}
+
+bool ArchiveFile::replaceAt(qint64 position, const QByteArray &expected, const QByteArray &record)
+{
+    checkRecord(record);
+    if (position < 1 || position > recordCount())
+        throw ArchiveError("record position out of range");
+#ifdef Q_OS_UNIX
+    RecordLock lock(m_file.handle());
+#endif
+    if (readAt(position) != expected)
+        return false;
+    overwrite(position, record);
+    return true;
+}
+
 qint64 ArchiveFile::append(const QByteArray &record)
 {
     checkRecord(record);
 #ifdef Q_OS_UNIX
-    AppendLock lock(m_file.handle());
+    RecordLock lock(m_file.handle());
 #endif
     const qint64 before = m_file.size();
     if (before < 0)

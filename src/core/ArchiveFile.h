@@ -59,7 +59,7 @@ public:
 
     // Opens for reading and writing; creates the file empty only when no
     // file of that name exists. An existing file that cannot be written is
-    // refused, never replaced.
+    // refused, never replaced, and so is a link.
     void openOrCreate(const QString &path, int recordSize);
     qint64 recordCount();
     QByteArray readAt(qint64 position);
@@ -68,6 +68,11 @@ public:
     QByteArrayView readNextView();
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);
+    // Overwrites record `position` only while it still holds `expected`;
+    // otherwise writes nothing and returns false (another copy of the
+    // program changed it). The check and the write hold the archive's lock
+    // together, so no other save slips in between.
+    bool replaceAt(qint64 position, const QByteArray &expected, const QByteArray &record);
     // Writes the record after the last whole one and returns its position.
     // Other processes appending to the same file at once wait their turn.
     qint64 append(const QByteArray &record);
@@ -79,6 +84,7 @@ private:
     void requireOpen() const;
     void checkRecord(const QByteArray &record) const;
     void writeRecord(qint64 position, const QByteArray &record);
+    void overwrite(qint64 position, const QByteArray &record);
     void dropReadAhead();
 
     QFile m_file;

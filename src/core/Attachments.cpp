@@ -1,14 +1,12 @@
 #include "core/Attachments.h"
 
 #include "core/ArchiveFile.h"
+#include "core/CountedString.h"
 #include "core/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace Attachments {
 
@@ -29,14 +27,27 @@ QString fileName(QStringView name)
     return part;
 }
 
+QString storedName(QStringView name)
+{
+    const QString part = fileName(name);
+    if (part.isEmpty())
+        return {};
+    const QByteArray bytes = Cp1252::encode(part.normalized(QString::NormalizationForm_C));
+    return fileName(CountedString::trimControl(Cp1252::decode(bytes)));
+}
+
+bool fitsRecord(QStringView storedName)
+{
+    return Cp1252::encode(storedName).size() <= kNameCapacity;
+}
+
 QString pathOf(QStringView name)
 {
     const QString part = fileName(name);
     if (part.isEmpty())
         return {};
     const QString path = folder() + QLatin1Char('/') + part;
-    const QFileInfo info(path);
-    if (info.isSymLink())
+    if (QFileInfo(path).isSymLink() || QFileInfo(folder()).isSymLink())
         return {};
     return path;
 }
@@ -47,21 +58,18 @@ bool exists(QStringView name)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-void copyIn(const QString &source)
+void copyIn(const QString &source, const QString &name)
 {
-    const QString target = pathOf(source);
-    if (target.isEmpty() || !QFileInfo(source).isFile() || !SafeFile::isRegularOrMissing(target))
+    const QString target = pathOf(name);
+    if (target.isEmpty() || !fitsRecord(name) || !SafeFile::isRegularOrMissing(source) || !QFileInfo(source).isFile())
         throw FileError("cannot attach this file");
     if (!QDir().mkpath(folder()))
         throw FileError("cannot create the attachments folder");
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw FileError("cannot read the file");
-    // Written beside the target, then renamed over it: a failed copy leaves
-    // the earlier file whole, and a link in its place is replaced, not followed.
-    QTemporaryFile out(folder() + QStringLiteral("/.copia-XXXXXX"));
-    if (!out.open())
-        throw FileError("cannot write the copy");
+    // A failed copy leaves the earlier file of that name whole.
+    SafeFile::Writer out(target);
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
@@ -72,12 +80,7 @@ void copyIn(const QString &source)
         if (out.write(buffer, n) != n)
             throw FileError("cannot write the copy");
     }
-    if (!out.flush())
-        throw FileError("cannot write the copy");
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw FileError("cannot write the copy");
-    out.setAutoRemove(false);
+    out.commit();
 }
 
 } // namespace Attachments

@@ -80,6 +80,11 @@ QString trimControl(QStringView text)
     return text.mid(from, to - from).toString();
 }
 
+bool fits(QStringView text, int capacity)
+{
+    return Cp1252::encode(trimControl(text)).size() <= capacity;
+}
+
 void encodeInto(char *field, QStringView text, int capacity)
 {
     QByteArray bytes = Cp1252::encode(trimControl(text));

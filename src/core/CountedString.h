@@ -21,6 +21,8 @@ void encodeInto(char *field, QStringView text, int capacity);
 // Reads a field of the given capacity. A damaged length byte larger than
 // the capacity reads only the capacity's bytes.
 QString decode(const char *field, int capacity);
+// True when `text`, trimmed and converted, fits the capacity whole.
+bool fits(QStringView text, int capacity);
 // Trims characters whose code is 32 or less, as the archives do.
 QString trimControl(QStringView text);
 }

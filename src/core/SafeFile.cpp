@@ -1,5 +1,8 @@
 #include "core/SafeFile.h"
 
+#include "core/ArchiveFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -111,55 +114,94 @@ QByteArray readSmall(const QString &path, qint64 limit)
     return out;
 }
 
-void replaceWhole(const QString &path, const QByteArray &bytes)
+void checkTarget(const QString &path)
 {
-    const QByteArray target = QFile::encodeName(path);
-    mode_t mode = 0644;
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     struct stat st;
-    if (::stat(target.constData(), &st) == 0) {
+    if (::lstat(target.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw FileError("the file is a link");
         if (!S_ISREG(st.st_mode))
             throw FileError("not a regular file");
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             throw FileError("file marked read-only");
-        mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         throw FileError("cannot reach the file");
     }
+    // The folders between the archive folder and the file (the photo and
+    // attachment folders) must be folders of their own, not links.
+    const QString root = QDir::cleanPath(QFileInfo(archiveFolder()).absoluteFilePath());
+    QString folder = QDir::cleanPath(info.absolutePath());
+    while (folder.startsWith(root + QLatin1Char('/')) && folder.size() > root.size() + 1) {
+        if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw FileError("the folder is a link");
+        folder = QFileInfo(folder).path();
+    }
+}
+
+Writer::Writer(const QString &path)
+{
+    checkTarget(path);
+    m_target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    mode_t mode = 0644;
+    struct stat st;
+    if (::stat(m_target.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
     // Beside the file, so that the rename stays on one file system.
-    QByteArray temp = target + ".XXXXXX";
-    Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0)
+    m_temp = m_target + ".XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0)
         throw FileError("cannot create the temporary file");
-    bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes.constData(), bytes.size())
-              && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
+    if (::fchmod(m_fd, mode) != 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
+        throw FileError("cannot create the temporary file");
+    }
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+Writer::~Writer()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
+    }
+}
+
+qint64 Writer::writeData(const char *data, qint64 size)
+{
+    if (m_failed || m_fd < 0 || !writeAll(m_fd, data, size)) {
+        m_failed = true;
+        return -1;
+    }
+    return size;
+}
+
+void Writer::commit()
+{
+    if (m_fd < 0)
+        throw FileError("nothing to commit");
+    bool ok = !m_failed && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    QIODevice::close();
+    if (!ok || ::rename(m_temp.constData(), m_target.constData()) != 0) {
+        ::unlink(m_temp.constData());
         throw FileError("cannot write the file");
     }
     // Make the rename itself durable.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
 
-void openForWriting(QFile &file, const QString &path)
+void replaceWhole(const QString &path, const QByteArray &bytes)
 {
-    Fd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
-        throw FileError("cannot open the file");
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw FileError("not a regular file");
-    if (::ftruncate(fd.get(), 0) != 0)
-        throw FileError("cannot empty the file");
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw FileError("cannot open the file");
-    if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        throw FileError("cannot open the file");
-    fd.release();
+    Writer out(path);
+    out.write(bytes);
+    out.commit();
 }
 
 void failWritesAfter(qint64 bytes)

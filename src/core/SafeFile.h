@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <stdexcept>
-
-class QFile;
 
 class FileError : public std::runtime_error
 {
@@ -28,14 +27,38 @@ bool isMarkedReadOnly(const QString &path);
 // when it is something else, larger, or unreadable.
 QByteArray readSmall(const QString &path, qint64 limit);
 
-// Replaces the file with `bytes` as a whole: written beside it, flushed to
-// the disk, then renamed over it. On any failure the old file is left as it
-// was and FileError is thrown. A file marked read-only is refused.
-void replaceWhole(const QString &path, const QByteArray &bytes);
+// Throws FileError when `path` may not be written: it is a symbolic link,
+// something other than a regular file, marked read-only, or it lies in a
+// folder below the archive folder that is a link (anything in a shared
+// folder may have been planted there).
+void checkTarget(const QString &path);
 
-// Opens `file` for writing from its start, creating it when missing,
-// without blocking on anything that is not a regular file (refused).
-void openForWriting(QFile &file, const QString &path);
+// The one way the program creates or replaces a file: the bytes go to a
+// file beside the target, which takes the target's name only on commit(),
+// flushed to the disk. Until then, and on any failure, the old file stays
+// as it was. The target is checked first (checkTarget).
+class Writer : public QIODevice
+{
+public:
+    explicit Writer(const QString &path);
+    ~Writer() override;
+    // Throws FileError when anything written was lost or the rename fails.
+    void commit();
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// Replaces the file with `bytes` as a whole through a Writer; throws
+// FileError.
+void replaceWhole(const QString &path, const QByteArray &bytes);
 
 // Test seam: the next writes fail, as on a full disk, after `bytes` more
 // bytes have been written (-1: never).

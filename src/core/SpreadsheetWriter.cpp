@@ -3,7 +3,6 @@
 #include "core/CountedString.h"
 #include "core/SafeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -214,22 +213,20 @@ void writeFile(const QString &path, const QString &sheetName, const QVector<Shee
                const std::function<QString(int, int)> &cell)
 {
     // A spreadsheet program holding the file open leaves its lock file
-    // beside it; a read-only file is refused as well, and anything that is
-    // not a regular file (a pipe would never be read).
+    // beside it. The file is written beside its place and renamed over it,
+    // so a failed export leaves the earlier one whole; a link, a read-only
+    // file or anything but a regular file is refused.
     const QFileInfo info(path);
     const QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#');
-    if (QFileInfo::exists(lock) || SafeFile::isMarkedReadOnly(path) || !SafeFile::isRegularOrMissing(path))
+    if (QFileInfo::exists(lock))
         throw ExportError("the spreadsheet is in use");
-    QFile file;
     try {
-        SafeFile::openForWriting(file, path);
+        SafeFile::Writer file(path);
+        write(file, sheetName, columns, rows, cell);
+        file.commit();
     } catch (const FileError &) {
-        throw ExportError("cannot create the spreadsheet");
+        throw ExportError("cannot write the spreadsheet");
     }
-    write(file, sheetName, columns, rows, cell);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw ExportError("cannot close the spreadsheet");
 }
 
 } // namespace SpreadsheetWriter

@@ -173,6 +173,14 @@ void TfrmAllegaExcel::showEvent(QShowEvent *e)
         ListOps::showExcluded(lblEsclusi, costs.excluded);
         lblTotale->setText(QStringLiteral("\u20ac ") + costs.total
                            + (costs.excluded ? QLatin1Char(' ') + excludedTotalMark(costs.excluded) : QString()));
+        // A large total takes a smaller type rather than lose its sign.
+        QFont font = lblTotale->font();
+        for (int px = 13; px > 6; --px) {
+            font.setPixelSize(px);
+            if (QFontMetrics(font).horizontalAdvance(lblTotale->text()) <= lblTotale->width() - 2)
+                break;
+        }
+        lblTotale->setFont(font);
     } catch (const ArchiveTooLarge &) {
         Platform::plain(this, archiveTooLargeText(kMaxListLines));
     } catch (const std::exception &) {
@@ -219,6 +227,8 @@ void TfrmAllegaExcel::btnModificaClick()
         for (const FieldRow &f : kFields)
             setControlText(field(f.control), record.text(f.control));
         lblPosizione->setText(QString::number(position));
+        m_loaded = bytes;
+        m_loadedPosition = position;
     });
     if (!read) {
         close();
@@ -239,24 +249,35 @@ void TfrmAllegaExcel::btnSalvaClick()
             return;
         }
     }
-    Record record(CostRecord::layout());
-    for (const FieldRow &f : kFields)
-        record.setText(f.control, FormRules::trimmed(field(f.control)->text()));
-    try {
-        ArchiveFile file;
-        file.openOrCreate(lblFile->text(), CostRecord::layout().size());
-        const qint64 at = FormRules::trimmed(lblPosizione->text()).toLongLong();
-        if (at > 0) {
-            file.writeAt(at, record.bytes());
-            file.close();
-            lblPosizione->setText(QString::number(at));
-            Platform::notice(this, Platform::MessageKind::Information, QString::fromUtf8(CardText::kSaved));
-        } else {
-            const qint64 added = file.append(record.bytes());
-            file.close();
-            lblPosizione->setText(QString::number(added));
-            Platform::notice(this, Platform::MessageKind::Information, QString::fromUtf8(CardText::kInserted));
+    const RecordLayout &layout = CostRecord::layout();
+    Record record(layout);
+    for (const FieldRow &f : kFields) {
+        QLineEdit *e = field(f.control);
+        // An amount normalised beyond the field is refused, never cut.
+        if (!FormKit::fitsRecord(e, layout.capacity(layout.indexOf(QLatin1String(f.control))))) {
+            Platform::notice(this, Platform::MessageKind::Warning, FormKit::overflowText(e));
+            e->setFocus();
+            return;
         }
+        record.setText(f.control, FormRules::trimmed(e->text()));
+    }
+    try {
+        const qint64 at = FormRules::trimmed(lblPosizione->text()).toLongLong();
+        QByteArray theirs;
+        const qint64 written = storeRecord(this, lblFile->text(), layout.size(), at,
+                                           m_loadedPosition == at ? m_loaded : QByteArray(), record.bytes(), &theirs);
+        if (written == 0) {
+            const Record stored(layout, theirs);
+            for (const FieldRow &f : kFields)
+                setControlText(field(f.control), stored.text(f.control));
+            m_loaded = theirs;
+            return;
+        }
+        m_loaded = record.bytes();
+        m_loadedPosition = written;
+        lblPosizione->setText(QString::number(written));
+        Platform::notice(this, Platform::MessageKind::Information,
+                         QString::fromUtf8(at > 0 ? CardText::kSaved : CardText::kInserted));
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, accessFailureText());
     }

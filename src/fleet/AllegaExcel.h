@@ -43,6 +43,8 @@ private:
     void showEditPanel();
 
     TfrmAutoparco *m_card;
+    QByteArray m_loaded;             // the cost as read, to see others' saves
+    qint64 m_loadedPosition = 0;
     class ListSearch *m_search;
 };
 

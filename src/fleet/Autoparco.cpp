@@ -12,9 +12,9 @@
 #include "core/ArchiveFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -135,6 +135,10 @@ const QVector<Hint> kHints = {
     {"btnZoomFoto", QStringLiteral("Visualizza la foto nelle sue dimensioni reali.")},
 };
 
+const char *const kPhotoNotSaved =
+    "Attenzione: non \u00e8 stato possibile salvare la foto del veicolo; la foto in archivio \u00e8 rimasta quella di prima.\n\r\n\r"
+    "Accertarsi di possedere i privilegi di scrittura nella cartella delle foto.";
+
 const QVector<RequiredField> kRequired = {
     {"txtTipo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
     {"txtMarca", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
@@ -195,6 +199,12 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     imgBianco->setGeometry(imgFoto->geometry());
     imgBianco->setImage(blankPicture());
     imgBianco->hide();
+    lblFotoAvviso = new QLabel(QStringLiteral("Impossibile visualizzare la foto del veicolo."), pan);
+    lblFotoAvviso->setObjectName(QStringLiteral("lblFotoAvviso"));
+    lblFotoAvviso->setGeometry(18, 230, 308, 24);
+    lblFotoAvviso->setAlignment(Qt::AlignCenter);
+    lblFotoAvviso->setStyleSheet(QStringLiteral("QLabel { color: #B00000; background: #FFF4F4; font-weight: bold; }"));
+    lblFotoAvviso->hide();
     int px = 18;
     for (const Button &b : kPhotoButtons) {
         auto *btn = new PictureButton(QLatin1String(b.name), QString(), QLatin1String(b.svg), pan, QSize(24, 24));
@@ -242,7 +252,16 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
 
 void TfrmAutoparco::showBlank()
 {
-    imgFoto->setImage(imgBianco->image());
+    showPhoto(QImage(), true);
+}
+
+void TfrmAutoparco::showPhoto(const QImage &photo, bool changed)
+{
+    imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
+    m_photoChanged = changed;
+    if (changed)
+        m_photoFrom.clear();
+    lblFotoAvviso->hide();
 }
 
 void TfrmAutoparco::btnCaricaFotoClick()
@@ -251,11 +270,7 @@ void TfrmAutoparco::btnCaricaFotoClick()
                                                 QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
     if (path.isEmpty())
         return;
-    const QImage picture = QImageReader(SafeFile::isRegularOrMissing(path) ? path : QString()).read();
-    if (picture.isNull())
-        showBlank();
-    else
-        imgFoto->setImage(picture);
+    showPhoto(FormKit::readPicture(path), true);
 }
 
 void TfrmAutoparco::btnSalvaFotoClick()
@@ -290,20 +305,28 @@ void TfrmAutoparco::afterShow()
 {
     QDir().mkpath(VehicleRecord::photoFolder());
     const QString path = VehicleRecord::photoPath(position());
-    // Only a regular file: a pipe named like the photo would never answer.
-    QImageReader reader(SafeFile::isRegularOrMissing(path) ? path : QString());
-    const QImage photo = reader.read();
-    if (photo.isNull())
-        showBlank();
-    else
-        imgFoto->setImage(photo);
+    const QImage photo = FormKit::readPicture(path);
+    showPhoto(photo, false);
+    m_photoFrom = path;
+    // A photo that is there but cannot be shown is said so, and kept.
+    lblFotoAvviso->setVisible(photo.isNull() && QFileInfo::exists(path));
 }
 
 void TfrmAutoparco::afterSave()
 {
     const QString path = VehicleRecord::photoPath(position());
-    const bool stored = QDir().mkpath(VehicleRecord::photoFolder()) && SafeFile::isRegularOrMissing(path)
-                        && imgFoto->image().save(path, "JPG", 90);
-    if (!stored)
-        showBlank();
+    if (!m_photoChanged && m_photoFrom == path && QFileInfo::exists(path))
+        return;
+    try {
+        QDir().mkpath(VehicleRecord::photoFolder());
+        SafeFile::Writer out(path);
+        if (!imgFoto->image().save(&out, "JPG", 90))
+            throw FileError("cannot write the photo");
+        out.commit();
+    } catch (const FileError &) {
+        notice(Platform::MessageKind::Warning, QString::fromUtf8(kPhotoNotSaved));
+        return;
+    }
+    m_photoFrom = path;
+    m_photoChanged = false;
 }

@@ -32,4 +32,12 @@ protected:
 
 public:
     void showBlank();
+
+private:
+    // A photo read from disk is written back only when the user changed it:
+    // one that could not be shown, or was shown reduced, stays as it is.
+    void showPhoto(const QImage &photo, bool changed);
+    QLabel *lblFotoAvviso = nullptr;
+    QString m_photoFrom;        // the file the shown photo was read from
+    bool m_photoChanged = true;
 };

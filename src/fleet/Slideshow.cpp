@@ -1,7 +1,6 @@
 #include "fleet/Slideshow.h"
 
 #include "core/ArchiveFile.h"
-#include "core/SafeFile.h"
 #include "fleet/Autoparco.h"
 #include "fleet/VehicleRecord.h"
 #include "kit/CardForm.h"
@@ -9,7 +8,6 @@
 #include "kit/Platform.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
@@ -76,7 +74,7 @@ void TfrmSlideshow_Automezzi::TimerTimer()
     if (k < n) {
         QDir().mkpath(VehicleRecord::photoFolder());
         const QString path = VehicleRecord::photoPath(k + 1);
-        const QImage photo = QImageReader(SafeFile::isRegularOrMissing(path) ? path : QString()).read();
+        const QImage photo = FormKit::readPicture(path);
         imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
     }
 }

@@ -106,17 +106,25 @@ void TfrmAllegaCartella::btnSfogliaClick(int row)
                                                   QStringLiteral("Tutti i file (*)"));
     if (chosen.isEmpty())
         return;
-    const QString name = Attachments::fileName(QDir::fromNativeSeparators(chosen));
+    // The copy takes the name the record will keep, so that it is found
+    // again; a name the record cannot hold whole is refused.
+    const QString name = Attachments::storedName(QDir::fromNativeSeparators(chosen));
+    if (!Attachments::fitsRecord(name)) {
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(AttachText::kNameTooLong));
+        return;
+    }
+    const QString before = fileField(row)->text();
     fileField(row)->setText(name);
     fileField(row)->setCursorPosition(0);
-    // Failures from here on end the action quietly; the name stays.
-    if (!QDir().mkpath(Attachments::folder()))
-        return;
     if (Attachments::exists(name) && !Platform::question(this, QString::fromUtf8(AttachText::kOverwrite)))
         return;
     try {
-        Attachments::copyIn(chosen);
+        Attachments::copyIn(chosen, name);
     } catch (const FileError &) {
+        // Never a name that points at a file that is not there.
+        fileField(row)->setText(before);
+        fileField(row)->setCursorPosition(0);
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(AttachText::kNotCopied));
     }
 }
 

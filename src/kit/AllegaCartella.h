@@ -32,4 +32,10 @@ namespace AttachText {
 inline const char *const kOverwrite =
     "Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome.\r\n\r\n"
     "Si vuole sovrascrivere il file esistente?";
+inline const char *const kNotCopied =
+    "Attenzione: non è stato possibile copiare il file nella cartella dei documenti allegati.\r\n\r\n"
+    "Il file non è stato allegato alla scheda.";
+inline const char *const kNameTooLong =
+    "Attenzione: il nome del file è troppo lungo per essere allegato alla scheda (al massimo 250 caratteri).\r\n\r\n"
+    "Rinominare il file e allegarlo di nuovo.";
 }

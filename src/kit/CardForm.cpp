@@ -53,6 +53,33 @@ void setControlText(QWidget *control, const QString &text)
     }
 }
 
+qint64 storeRecord(QWidget *parent, const QString &path, int recordSize, qint64 position, QByteArray expected,
+                   const QByteArray &bytes, QByteArray *theirs)
+{
+    for (;;) {
+        ArchiveFile file;
+        file.openOrCreate(path, recordSize);
+        if (position == 0) {
+            const qint64 added = file.append(bytes);
+            file.close();
+            return added;
+        }
+        if (expected.isEmpty()) {
+            file.writeAt(position, bytes);
+        } else if (!file.replaceAt(position, expected, bytes)) {
+            *theirs = file.readAt(position);
+            file.close();
+            // No archive stays open while the user answers.
+            if (!Platform::question(parent, QString::fromUtf8(CardText::kChangedElsewhere)))
+                return 0;
+            expected = *theirs;
+            continue;
+        }
+        file.close();
+        return position;
+    }
+}
+
 CardForm::CardForm(const CardConfig &config, QWidget *parent)
     : ModuleWindow(config.objectName, config.gradientTop, config.panelSize, parent),
       m_config(config),
@@ -191,6 +218,8 @@ void CardForm::buildRecord()
 void CardForm::showStored(const QByteArray &bytes, qint64 position)
 {
     m_buffer.setBytes(bytes);
+    m_loaded = bytes;
+    m_loadedPosition = position;
     showRecord();
     lblPosizione->setText(QString::number(position));
     afterShow();
@@ -250,21 +279,35 @@ void CardForm::cmdSalvaClick()
             return;
         }
     }
+    // A value the record cannot hold whole (a total, a normalised amount)
+    // is refused, never cut.
+    const RecordLayout &layout = *m_config.layout;
+    for (int i = 0; i < m_controls.size(); ++i) {
+        QWidget *w = m_controls[i];
+        if (w && !FormKit::fitsRecord(w, layout.capacity(i))) {
+            notice(Platform::MessageKind::Warning, FormKit::overflowText(w));
+            w->setFocus();
+            return;
+        }
+    }
     const qint64 k = position();
     qint64 written = k;
+    buildRecord();
+    const QByteArray bytes = m_buffer.bytes();
     try {
-        ArchiveFile file;
-        file.openOrCreate(m_config.archivePath(), m_config.layout->size());
-        buildRecord();
-        if (k > 0)
-            file.writeAt(k, m_buffer.bytes());
-        else
-            written = file.append(m_buffer.bytes());
-        file.close();
+        QByteArray theirs;
+        written = storeRecord(this, m_config.archivePath(), layout.size(), k, m_loadedPosition == k ? m_loaded : QByteArray(),
+                              bytes, &theirs);
+        if (written == 0) {
+            showStored(theirs, k);
+            return;
+        }
     } catch (const std::exception &) {
         notice(m_config.saveFailureKind, accessFailureText());
         return;
     }
+    m_loaded = bytes;
+    m_loadedPosition = written;
     lblPosizione->setText(QString::number(written));
     afterSave();
     notice(Platform::MessageKind::Information, k > 0 ? QString::fromUtf8(CardText::kSaved) : m_config.insertedText);

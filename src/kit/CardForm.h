@@ -22,7 +22,21 @@ inline const char *const kDuplicateNew =
     "Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo che questa \u00e8 stata inserita in archivio.";
 inline const char *const kDuplicated =
     "E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\rAl termine premere Salva per inserire la scheda in archivio.";
+inline const char *const kChangedElsewhere =
+    "Attenzione: dopo l'apertura di questa scheda un'altra postazione ha salvato delle modifiche alla stessa scheda.\n\r\n\r"
+    "Si vogliono sovrascrivere le modifiche dell'altra postazione con quelle di questa scheda?\n\r\n\r"
+    "Rispondendo No la scheda viene ricaricata con i dati salvati dall'altra postazione.";
 }
+
+// Writes `bytes` as record `position` of the archive at `path` (0: as a new
+// record at its end) and returns the position written. A record read as
+// `expected` (empty: not known) is first compared with the archive: when
+// another copy of the program saved it since, the user is asked whether to
+// overwrite those changes; on No nothing is written, 0 is returned and
+// `theirs` holds the record as the other copy left it. Throws on archive
+// failures.
+qint64 storeRecord(QWidget *parent, const QString &path, int recordSize, qint64 position, QByteArray expected,
+                   const QByteArray &bytes, QByteArray *theirs);
 
 struct RequiredField {
     const char *control;
@@ -115,6 +129,8 @@ private:
 
     CardConfig m_config;
     Record m_buffer;
+    QByteArray m_loaded;             // the record as read, to see others' saves
+    qint64 m_loadedPosition = 0;
     QVector<QWidget *> m_controls;     // one per record field, may be null
     QPushButton *m_focusButton = nullptr;
 };

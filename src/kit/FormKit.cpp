@@ -1,5 +1,9 @@
 #include "kit/FormKit.h"
 
+#include "core/CountedString.h"
+#include "core/SafeFile.h"
+#include <QImageReader>
+
 #include "core/FormRules.h"
 
 #include <QAbstractButton>
@@ -244,6 +248,75 @@ PictureBox::PictureBox(const QString &objectName, QWidget *parent)
     : QLabel(parent)
 {
     setObjectName(objectName);
+}
+
+namespace {
+const char *const kGrown = "quindoraGrown";
+}
+
+void FormKit::setValue(QLineEdit *field, const QString &text)
+{
+    if (text.size() > field->maxLength()) {
+        field->setMaxLength(int(text.size()));
+        field->setProperty(kGrown, true);
+    }
+    field->setText(text);
+}
+
+QString FormKit::fieldCaption(const QWidget *field)
+{
+    // Its accessible name, else the label standing just above the field,
+    // or on its left, in the same parent; else the control's own name.
+    if (!field->accessibleName().isEmpty())
+        return field->accessibleName();
+    const QRect r = field->geometry();
+    const QLabel *best = nullptr;
+    for (const QLabel *l : field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = l->geometry();
+        if (l->text().isEmpty() || !l->objectName().isEmpty() && l->objectName().startsWith(QLatin1String("lbl")))
+            continue;
+        const bool above = std::abs(g.left() - r.left()) <= 4 && g.bottom() <= r.top() + 2 && g.bottom() >= r.top() - 26;
+        const bool before = std::abs(g.center().y() - r.center().y()) <= 6 && g.right() <= r.left() + 2 && g.right() >= r.left() - 200;
+        if (l->buddy() == field || above || before) {
+            best = l;
+            if (l->buddy() == field || above)
+                break;
+        }
+    }
+    const QString caption = best ? best->text() : field->objectName().mid(3);
+    // "Importo: €" is known as "Importo".
+    return caption.section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+bool FormKit::fitsRecord(const QWidget *field, int capacity)
+{
+    // Typed text keeps the archives' rule (trimmed, cut to the capacity);
+    // a value the program grew the field for must fit whole.
+    auto *e = qobject_cast<const QLineEdit *>(field);
+    return !e || !e->property(kGrown).toBool() || CountedString::fits(e->text(), capacity);
+}
+
+QString FormKit::overflowText(const QWidget *field)
+{
+    return QStringLiteral("Attenzione: il valore del campo \"%1\" \u00e8 troppo grande per essere salvato in archivio.\n\r\n\r"
+                          "Correggere il valore e premere di nuovo Salva.")
+        .arg(fieldCaption(field));
+}
+
+QImage FormKit::readPicture(const QString &path)
+{
+    // Only a regular file: a pipe named like a picture would never answer.
+    if (path.isEmpty() || !SafeFile::isRegularOrMissing(path))
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Enough for any screen; larger pictures are read scaled, which JPEG
+    // does cheaply while decoding.
+    constexpr int kMaxSide = 4096;
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 void PictureBox::setImage(const QImage &image)
@@ -502,11 +575,11 @@ private:
         if ((rules & FieldRow::DigitsZero) && FormRules::trimmed(text).isEmpty())
             field->setText(QStringLiteral("0"));
         if (rules & FieldRow::Km)
-            field->setText(FormRules::normaliseKm(field->text()));
+            FormKit::setValue(field, FormRules::normaliseKm(field->text()));
         else if (rules & FieldRow::Amount4)
-            field->setText(FormRules::normaliseAmount(field->text(), 4));
+            FormKit::setValue(field, FormRules::normaliseAmount(field->text(), 4));
         else if (rules & FieldRow::Amount2)
-            field->setText(FormRules::normaliseAmount(field->text(), 2));
+            FormKit::setValue(field, FormRules::normaliseAmount(field->text(), 2));
     }
 
     void focusNext(const FieldRow &row)

@@ -33,6 +33,22 @@ void applyFormats();
 // An SVG of the resources drawn at a given size.
 QPixmap picture(const QString &name, QSize size);
 
+// Puts a value the program worked out (a total, a normalised number) into
+// a field. It is never cut to the field's length: the field holds it whole,
+// and a save refuses what the record cannot keep (overflowText).
+void setValue(QLineEdit *field, const QString &text);
+// The caption a user knows a field by: its label, without the colon.
+QString fieldCaption(const QWidget *field);
+// False when the field holds a value put there by setValue that does not
+// fit `capacity` bytes of a record whole.
+bool fitsRecord(const QWidget *field, int capacity);
+// The warning for a field whose value does not fit its record.
+QString overflowText(const QWidget *field);
+
+// A picture file to be shown: a regular file only, and a very large one
+// read at a reduced size. Null when it cannot be read.
+QImage readPicture(const QString &path);
+
 } // namespace FormKit
 
 // A window with a vertical gradient from `top` to white and one centred

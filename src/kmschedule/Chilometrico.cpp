@@ -257,9 +257,9 @@ bool TfrmChilometrico::btnCalcolaClick()
         field("txtKmRil")->setFocus();
         return false;
     }
-    field("txtKmRil")->setText(due.kmRil);
-    field("txtOgni")->setText(due.ogni);
-    field("txtProssima")->setText(due.prossima);
+    FormKit::setValue(field("txtKmRil"), due.kmRil);
+    FormKit::setValue(field("txtOgni"), due.ogni);
+    FormKit::setValue(field("txtProssima"), due.prossima);
     return true;
 }
 
@@ -274,8 +274,8 @@ bool TfrmChilometrico::btnControllaClick()
         field("txtKmAttuali")->setFocus();
         return false;
     }
-    field("txtProssima")->setText(s.prossima);
-    field("txtKmAttuali")->setText(s.kmAttuali);
+    FormKit::setValue(field("txtProssima"), s.prossima);
+    FormKit::setValue(field("txtKmAttuali"), s.kmAttuali);
     txtStato->setText(s.stato);
     return ok;
 }
@@ -313,10 +313,10 @@ bool TfrmChilometrico::checkBeforeSave()
         return refuse("txtOgni", "Manutenzione ogni n. km");
     if (s.unreadable == 1)
         return refuse("txtKmAttuali", "Km attuali");
-    field("txtKmRil")->setText(due.kmRil);
-    field("txtOgni")->setText(due.ogni);
-    field("txtProssima")->setText(s.prossima);
-    field("txtKmAttuali")->setText(s.kmAttuali);
+    FormKit::setValue(field("txtKmRil"), due.kmRil);
+    FormKit::setValue(field("txtOgni"), due.ogni);
+    FormKit::setValue(field("txtProssima"), s.prossima);
+    FormKit::setValue(field("txtKmAttuali"), s.kmAttuali);
     txtStato->setText(s.stato);
     return true;
 }

@@ -186,6 +186,8 @@ TfrmServizi::TfrmServizi(QWidget *parent)
             auto *e = new QLineEdit(pan);
             e->setObjectName(rowName(kRefNames[c], r));
             e->setGeometry(kRefX[c], kRefTop + r * kRefRow, kRefW[c], 24);
+            if (c >= 3)
+                e->setAccessibleName(fuelValueName(r + (c - 3) * 5));
         }
     auto *calcolaRif = addButton(pan, QStringLiteral("btnCalcolaRif"), QStringLiteral("CALCOLA  >>"), QRect(kL + 700, kRefTop + 54, 120, 30));
     addField("txtLitriTot", QStringLiteral("Tot. litri"), QRect(kL + 832, kRefTop + 20, 130, 0));
@@ -269,11 +271,11 @@ bool TfrmServizi::btnCalcolaRifClick()
         return false;
     }
     for (int r = 0; r < 5; ++r) {
-        field(rowName("txtLitri", r))->setText(fuel.litres[r]);
-        field(rowName("txtImporto", r))->setText(fuel.amounts[r]);
+        FormKit::setValue(field(rowName("txtLitri", r)), fuel.litres[r]);
+        FormKit::setValue(field(rowName("txtImporto", r)), fuel.amounts[r]);
     }
-    field(QStringLiteral("txtLitriTot"))->setText(fuel.litresTotal);
-    field(QStringLiteral("txtImportoTot"))->setText(fuel.amountTotal);
+    FormKit::setValue(field(QStringLiteral("txtLitriTot")), fuel.litresTotal);
+    FormKit::setValue(field(QStringLiteral("txtImportoTot")), fuel.amountTotal);
     return true;
 }
 
@@ -289,9 +291,9 @@ bool TfrmServizi::btnCalcolaKmClick()
         bad->setFocus();
         return false;
     }
-    departure->setText(km.departure);
-    arrival->setText(km.arrival);
-    field(QStringLiteral("txtKmPercorsi"))->setText(km.driven);
+    FormKit::setValue(departure, km.departure);
+    FormKit::setValue(arrival, km.arrival);
+    FormKit::setValue(field(QStringLiteral("txtKmPercorsi")), km.driven);
     return true;
 }
 

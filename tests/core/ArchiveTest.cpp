@@ -1,6 +1,7 @@
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
 #include "core/RecordLayout.h"
+#include "core/SafeFile.h"
 #include "fleet/VehicleRecord.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -307,4 +309,89 @@ TEST(ArchiveFileFullDisk, FailedAppendLeavesTheFileAsItWas)
     f.openOrCreate(path, size);
     EXPECT_EQ(f.append(QByteArray(size, 'd')), 4);
     f.close();
+}
+
+// Files planted in a shared archive folder: the writer refuses every one of
+// them and nothing outside the folder changes.
+TEST(SafeWriter, PlantedLinksReadOnlyMarksAndOtherFilesAreRefused)
+{
+    QTemporaryDir archive, outside;
+    qputenv("QUINDORA_ARCHIVE_DIR", archive.path().toLocal8Bit());
+    const QString victim = outside.filePath(QStringLiteral("vittima.txt"));
+    writeFile(victim, "intatto");
+    QDir(archive.path()).mkpath(QStringLiteral("Autoparco"));
+    ASSERT_TRUE(QFile::link(victim, archive.filePath(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+    ASSERT_TRUE(QFile::link(victim, archive.filePath(QStringLiteral("Conducenti.xls"))));
+    ASSERT_TRUE(QFile::link(outside.path(), archive.filePath(QStringLiteral("Documenti_Allegati"))));
+    writeFile(archive.filePath(QStringLiteral("sola_lettura.jpg")), "vecchio");
+    QFile::setPermissions(archive.filePath(QStringLiteral("sola_lettura.jpg")), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(archive.filePath(QStringLiteral("fifo.xls"))).constData(), 0644), 0);
+    QDir(archive.path()).mkpath(QStringLiteral("cartella.xls"));
+
+    for (const char *name : {"Autoparco/Scheda_Veicolo_1.jpg", "Conducenti.xls", "Documenti_Allegati/vittima.txt",
+                             "Documenti_Allegati/nuovo.txt", "sola_lettura.jpg", "fifo.xls", "cartella.xls"}) {
+        EXPECT_THROW(SafeFile::replaceWhole(archive.filePath(QLatin1String(name)), "scritto"), FileError) << name;
+    }
+    EXPECT_EQ(readFile(victim), QByteArray("intatto"));
+    EXPECT_FALSE(QFile::exists(outside.filePath(QStringLiteral("nuovo.txt"))));
+    EXPECT_EQ(readFile(archive.filePath(QStringLiteral("sola_lettura.jpg"))), QByteArray("vecchio"));
+    // Only the planted things and the read-only file are there: no copy left beside them.
+    EXPECT_EQ(QDir(archive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 6);
+
+    // A plain file in a folder of its own is replaced whole.
+    QDir(archive.path()).mkpath(QStringLiteral("Foto"));
+    SafeFile::replaceWhole(archive.filePath(QStringLiteral("Foto/a.jpg")), "nuovo");
+    EXPECT_EQ(readFile(archive.filePath(QStringLiteral("Foto/a.jpg"))), QByteArray("nuovo"));
+    qunsetenv("QUINDORA_ARCHIVE_DIR");
+}
+
+TEST(SafeWriter, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.jpg"));
+    writeFile(path, QByteArray(5000, 'v'));
+    {
+        SafeFile::Writer out(path);
+        SafeFile::failWritesAfter(100);
+        EXPECT_EQ(out.write(QByteArray(4000, 'n')), -1);
+        SafeFile::failWritesAfter(-1);
+        EXPECT_THROW(out.commit(), FileError);
+    }
+    {
+        SafeFile::Writer abandoned(path);   // never committed
+        abandoned.write("mezzo");
+    }
+    EXPECT_EQ(readFile(path), QByteArray(5000, 'v'));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ArchiveFileTest, AnArchiveThatIsALinkIsRefused)
+{
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("altro.pro")), QByteArray(20, 'x'));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("altro.pro")), path()));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("mancante.pro")), path(QStringLiteral("b.pro"))));
+    ArchiveFile f;
+    EXPECT_THROW(f.openOrCreate(path(), 10), ArchiveError);
+    EXPECT_THROW(f.openOrCreate(path(QStringLiteral("b.pro")), 10), ArchiveError);
+    EXPECT_FALSE(QFile::exists(outside.filePath(QStringLiteral("mancante.pro"))));
+    EXPECT_EQ(readFile(outside.filePath(QStringLiteral("altro.pro"))), QByteArray(20, 'x'));
+}
+
+TEST_F(ArchiveFileTest, ReplaceAtWritesOnlyWhatNobodyChangedMeanwhile)
+{
+    ArchiveFile mine, theirs;
+    mine.openOrCreate(path(), 4);
+    mine.append("aaaa");
+    mine.append("bbbb");
+    const QByteArray seen = mine.readAt(2);
+    theirs.openOrCreate(path(), 4);
+    theirs.writeAt(2, "BBBB");   // another copy saves first
+    theirs.close();
+    EXPECT_FALSE(mine.replaceAt(2, seen, "cccc"));
+    EXPECT_EQ(mine.readAt(2), QByteArray("BBBB"));
+    EXPECT_TRUE(mine.replaceAt(2, "BBBB", "cccc"));
+    EXPECT_TRUE(mine.replaceAt(1, "aaaa", "dddd"));
+    mine.close();
+    EXPECT_EQ(readFile(path()), QByteArray("ddddcccc"));
 }

@@ -3,6 +3,8 @@
 #include "core/ArchiveFile.h"
 #include "core/Attachments.h"
 #include "core/Clock.h"
+#include "core/CountedString.h"
+#include "core/RecordLayout.h"
 #include "core/SafeFile.h"
 #include "fleet/AllegaExcel.h"
 #include "fleet/Autoparco.h"
@@ -18,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +51,23 @@ QImage filled(QSize size, QColor colour)
     img.fill(colour);
     return img;
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString kPhotoNotSaved = QStringLiteral(
+    "Attenzione: non \u00e8 stato possibile salvare la foto del veicolo; la foto in archivio \u00e8 rimasta quella di prima.\n\r\n\r"
+    "Accertarsi di possedere i privilegi di scrittura nella cartella delle foto.");
 
 } // namespace
 
@@ -438,6 +458,258 @@ private slots:
         QVERIFY(stray.isVisible());
     }
 
+    void aPhotoIsNeverWrittenThroughALinkNorHalfWritten()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("vittima.jpg"));
+        const QString photo = h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"));
+        const QString photos = h.file(QStringLiteral("Autoparco"));
+        QVERIFY(filled(QSize(300, 200), Qt::green).save(victim, "JPG"));
+        saveVehicle(card, "Fiat", "Ducato", "AB123CD");
+        const QByteArray photoBytes = fileBytes(photo);
+        QVERIFY(!photoBytes.isEmpty());
+        const QByteArray victimBytes = fileBytes(victim);
+
+        const struct {
+            const char *what;
+            std::function<void()> plant, remove;
+            bool clearPhoto;   // Cancella foto before Salva
+        } cases[] = {
+            {"photo a link", [&] { QFile::remove(photo); QVERIFY(QFile::link(victim, photo)); },
+             [&] { QFile::remove(photo); writeBytes(photo, photoBytes); }, true},
+            {"folder a link", [&] { QVERIFY(QDir().rename(photos, photos + QStringLiteral(".vera"))); QVERIFY(QFile::link(outside.path(), photos)); },
+             [&] { QFile::remove(photos); QVERIFY(QDir().rename(photos + QStringLiteral(".vera"), photos)); }, true},
+            {"read-only photo", [&] { QFile::setPermissions(photo, QFileDevice::ReadOwner | QFileDevice::ReadOther); },
+             [&] { QFile::setPermissions(photo, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }, true},
+            {"full disk", [&] { SafeFile::failWritesAfter(10); }, [&] { SafeFile::failWritesAfter(-1); }, true},
+        };
+        for (const auto &c : cases) {
+            click(child(card, "cmdPrimo"));
+            c.plant();
+            if (c.clearPhoto)
+                click(child(card, "btnCancFoto"));
+            field(card, "txtNote")->setText(QString::fromUtf8(c.what));
+            h.script.messages.clear();
+            click(child(card, "cmdSalva"));
+            c.remove();
+            QCOMPARE(h.script.messages.size(), 2);
+            QCOMPARE(h.script.messages.first().kind, Kind::Warning);
+            QCOMPARE(h.script.messages.first().text, kPhotoNotSaved);
+            QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kSaved));   // the card's data are saved
+            QCOMPARE(fileBytes(victim), victimBytes);
+            QCOMPARE(fileBytes(photo), photoBytes);
+            QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("vittima.jpg")});
+        }
+        QCOMPARE(QDir(photos).entryList(QDir::Files), QStringList{QStringLiteral("Scheda_Veicolo_1.jpg")});
+    }
+
+    void aPhotoThatCannotBeShownWholeIsSaidSoAndKept()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Ducato", "AB123CD");
+        const QString photo = h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"));
+        auto *warning = child<QLabel>(card, "lblFotoAvviso");
+
+        // Larger than any screen: shown reduced, never written back reduced.
+        QVERIFY(filled(QSize(6000, 3000), Qt::darkGreen).save(photo, "JPG", 50));
+        const QByteArray large = fileBytes(photo);
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image().size(), QSize(4096, 2048));
+        QVERIFY(!warning->isVisible());
+        field(card, "txtNote")->setText(QStringLiteral("nota"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kSaved));
+        QCOMPARE(fileBytes(photo), large);
+
+        // Damaged: the blank picture with a word, and the file left as it is.
+        writeBytes(photo, large.left(200));
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->text(), QStringLiteral("Impossibile visualizzare la foto del veicolo."));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(fileBytes(photo), large.left(200));
+        // Until the user clears it: then the blank picture is the photo.
+        click(child(card, "btnCancFoto"));
+        QVERIFY(!warning->isVisible());
+        click(child(card, "cmdSalva"));
+        QImage stored;
+        QVERIFY(stored.load(photo));
+        QCOMPARE(stored.size(), card->imgBianco->image().size());
+    }
+
+    void aSaveOverAnotherCopysChangesAsksFirst()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Ducato", "AB123CD");
+        const int size = VehicleRecord::layout().size();
+        // Another copy of the program writes a note into record 1.
+        const auto otherCopySaves = [&](const char *note) {
+            ArchiveFile f;
+            f.openOrCreate(VehicleRecord::path(), size);
+            Record r(VehicleRecord::layout(), f.readAt(1));
+            r.setText("txtNote", QString::fromUtf8(note));
+            f.writeAt(1, r.bytes());
+            f.close();
+        };
+        const auto stored = [&](const char *name) {
+            ArchiveFile f;
+            f.openOrCreate(VehicleRecord::path(), size);
+            const QString text = Record(VehicleRecord::layout(), f.readAt(1)).text(name);
+            f.close();
+            return text;
+        };
+
+        // No: nothing is written and the card shows the other copy's record.
+        click(child(card, "cmdPrimo"));
+        otherCopySaves("nota di B");
+        field(card, "txtColore")->setText(QStringLiteral("ROSSO"));
+        h.script.messages.clear();
+        h.script.answers = {false};
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.last().kind, Kind::Confirmation);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kChangedElsewhere));
+        QCOMPARE(stored("txtColore"), QString());
+        QCOMPARE(field(card, "txtNote")->text(), QStringLiteral("nota di B"));
+        QCOMPARE(field(card, "txtColore")->text(), QString());
+        // Saved again from the reloaded card: no question, both changes kept.
+        field(card, "txtColore")->setText(QStringLiteral("ROSSO"));
+        h.script.messages.clear();
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kSaved));
+        QCOMPARE(stored("txtColore"), QStringLiteral("ROSSO"));
+        QCOMPARE(stored("txtNote"), QStringLiteral("nota di B"));
+
+        // Yes: this card's record replaces the other's.
+        otherCopySaves("nota di C");
+        field(card, "txtColore")->setText(QStringLiteral("BLU"));
+        h.script.answers = {true};
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kSaved));
+        QCOMPARE(stored("txtColore"), QStringLiteral("BLU"));
+        QCOMPARE(stored("txtNote"), QStringLiteral("nota di B"));
+    }
+
+    void attachedFilesAreNamedAsTheRecordKeepsThemOrRefused()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QTemporaryDir source;
+        const struct {
+            QString chosen;
+            QString stored;   // empty: refused
+            const char *message;
+        } cases[] = {
+            {QString(255 - 4, QLatin1Char('a')) + QStringLiteral(".pdf"), QString(), AttachText::kNameTooLong},
+            {QStringLiteral("\u043e\u0442\u0447\u0451\u0442.pdf"), QStringLiteral("?????.pdf"), nullptr},
+            {QStringLiteral("caffe\u0300.txt"), QStringLiteral("caff\u00e8.txt"), nullptr},
+        };
+        for (const auto &c : cases) {
+            const QString chosen = source.filePath(c.chosen);
+            writeBytes(chosen, "documento");
+            h.script.fileNames = {chosen};
+            h.script.messages.clear();
+            QString shown;
+            h.script.onModal = [&](QDialog *d) {
+                field(d, "txtFile01")->setText(QStringLiteral("prima.pdf"));
+                click(child(d, "btnSfoglia01"));
+                shown = field(d, "txtFile01")->text();
+            };
+            click(child(card, "cmdFile"));
+            if (c.stored.isEmpty()) {
+                QCOMPARE(shown, QStringLiteral("prima.pdf"));
+                QCOMPARE(h.script.lastText(), QString::fromUtf8(c.message));
+                QCOMPARE(QDir(Attachments::folder()).entryList(QDir::Files), QStringList());
+                continue;
+            }
+            QCOMPARE(shown, c.stored);
+            QVERIFY(h.script.messages.isEmpty());
+            QCOMPARE(fileBytes(Attachments::folder() + QLatin1Char('/') + c.stored), QByteArray("documento"));
+            // What the record keeps of the name finds the copy again.
+            QCOMPARE(CountedString::decode(CountedString::encode(shown, 250).constData(), 250), c.stored);
+        }
+
+        // The folder itself a link: refused with a word, nothing written outside.
+        QTemporaryDir outside;
+        QVERIFY(QDir().rename(Attachments::folder(), Attachments::folder() + QStringLiteral(".vera")));
+        QVERIFY(QFile::link(outside.path(), Attachments::folder()));
+        writeBytes(source.filePath(QStringLiteral("libretto.pdf")), "documento");
+        writeBytes(outside.filePath(QStringLiteral("libretto.pdf")), "altrui");
+        h.script.fileNames = {source.filePath(QStringLiteral("libretto.pdf"))};
+        h.script.messages.clear();
+        QString shown;
+        h.script.onModal = [&](QDialog *d) {
+            click(child(d, "btnSfoglia01"));
+            shown = field(d, "txtFile01")->text();
+        };
+        click(child(card, "cmdFile"));
+        QCOMPARE(shown, QString());
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(AttachText::kNotCopied));
+        QCOMPARE(fileBytes(outside.filePath(QStringLiteral("libretto.pdf"))), QByteArray("altrui"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("libretto.pdf")});
+    }
+
+    void aCostTooLargeForItsFieldIsRefusedAndTheTotalKeepsItsSign()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        saveVehicle(card, "Fiat", "Panda", "AB123CD");
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            GuiHarness::activate(c);
+            click(child(c, "btnAggiungi"));
+            for (const auto &[f, v] : {std::pair{"txtData", "06/03/2024"}, {"txtCausale", "Carburante"}, {"txtPagatore", "Rossi"},
+                                       {"txtBeneficiario", "Distributore"}})
+                field(c, f)->setText(QString::fromUtf8(v));
+            type(c, "txtImporto", QStringLiteral("999999999999999"));
+            QTest::keyClick(field(c, "txtImporto"), Qt::Key_Return);
+            QCOMPARE(field(c, "txtImporto")->text(), QStringLiteral("999999999999999,00"));
+            h.script.messages.clear();
+            click(child(c, "btnSalva"));
+            QCOMPARE(h.script.messages.size(), 1);
+            QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+            QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: il valore del campo \"Importo\" \u00e8 troppo grande per essere salvato in archivio.\n\r\n\r"
+                                                         "Correggere il valore e premere di nuovo Salva."));
+            QCOMPARE(QApplication::focusWidget(), field(c, "txtImporto"));
+            type(c, "txtImporto", QStringLiteral("99999999999,99"));
+            click(child(c, "btnSalva"));
+            QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kInserted));
+            click(child(c, "btnAggiungi"));
+            for (const auto &[f, v] : {std::pair{"txtData", "07/03/2024"}, {"txtCausale", "Carburante"}, {"txtPagatore", "Rossi"},
+                                       {"txtBeneficiario", "Distributore"}})
+                field(c, f)->setText(QString::fromUtf8(v));
+            type(c, "txtImporto", QStringLiteral("99999999999,99"));
+            click(child(c, "btnSalva"));
+            click(child(c, "cmdClose"));
+        };
+        click(child(card, "btnCosti"));
+        QCOMPARE(h.readFile(QStringLiteral("Costi_Veicolo_1.pro")).size(), 2 * 122);
+        QString total;
+        int fits = -1;
+        h.script.onModal = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmAllegaExcel *>(d);
+            total = c->lblTotale->text();
+            fits = QFontMetrics(c->lblTotale->font()).horizontalAdvance(total) <= c->lblTotale->width();
+            click(child(c, "cmdClose"));
+        };
+        click(child(card, "btnCosti"));
+        QVERIFY(total.startsWith(QStringLiteral("\u20ac ")));
+        QVERIFY(total.contains(QStringLiteral("199999999999,98")) || total.contains(QStringLiteral("199.999.999.999,98")));
+        QCOMPARE(fits, 1);
+    }
+
     void storedAttachmentNamesNeverLeaveTheFolder()
     {
         GuiHarness h;
@@ -483,7 +755,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("sovrascritto");
         }
-        QVERIFY_THROWS_EXCEPTION(FileError, Attachments::copyIn(source.filePath(QStringLiteral("segreto.txt"))));
+        QVERIFY_THROWS_EXCEPTION(FileError, Attachments::copyIn(source.filePath(QStringLiteral("segreto.txt")), QStringLiteral("segreto.txt")));
         QFile f(victim);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("intatto"));

@@ -187,6 +187,44 @@ private slots:
         QCOMPARE(h.readFile(QStringLiteral("Registro_Viaggi.pro")).mid(1869, 3), QByteArray("\x02No"));
     }
 
+    void totalsThatDoNotFitTheirFieldsAreRefusedNotCut()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmServizi>("TfrmServizi");
+        GuiHarness::activate(card);
+        const struct {
+            const char *litres[2];
+            const char *amounts[2];
+            const char *named;
+        } cases[] = {
+            {{"0", "0"}, {"999999999999999", "15"}, "Importo del rifornimento 1"},
+            {{"0", "0"}, {"999999999999,99", "15"}, "Importo totale"},
+            {{"90000", "20000"}, {"0,00", "0,00"}, "Tot. litri"},
+        };
+        for (const auto &c : cases) {
+            for (const char *name : {"txtDataPartenza", "txtVeicolo", "txtLuogo", "txtTarga"})
+                field(card, name)->setText(QStringLiteral("01/01/2024"));
+            for (int r = 0; r < 2; ++r) {
+                type(card, r ? "txtLitri02" : "txtLitri01", QString::fromUtf8(c.litres[r]));
+                type(card, r ? "txtImporto02" : "txtImporto01", QString::fromUtf8(c.amounts[r]));
+            }
+            h.script.messages.clear();
+            click(child(card, "cmdSalva"));
+            QCOMPARE(h.script.messages.size(), 1);
+            QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+            QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: il valore del campo \"%1\" \u00e8 troppo grande per essere salvato in archivio.\n\r\n\r"
+                                                         "Correggere il valore e premere di nuovo Salva.").arg(QString::fromUtf8(c.named)));
+            QVERIFY(h.readFile(QStringLiteral("Registro_Viaggi.pro")).isEmpty());
+        }
+        // A total is shown whole, not cut to its field.
+        type(card, "txtLitri01", QStringLiteral("0"));
+        type(card, "txtLitri02", QStringLiteral("0"));
+        type(card, "txtImporto01", QStringLiteral("999999999999,99"));
+        type(card, "txtImporto02", QStringLiteral("15"));
+        click(child(card, "btnCalcolaRif"));
+        QCOMPARE(field(card, "txtImportoTot")->text(), QStringLiteral("1000000000014,99"));
+    }
+
     void searchExportAndSheet()
     {
         GuiHarness h;
