@@ -380,6 +380,26 @@ private slots:
         QCOMPARE(cells.at(22), QStringLiteral("a & b <c>"));
         QCOMPARE(cells.at(23), QStringLiteral("S\u00ec"));
 
+        // A link planted under the export's name is refused, not written through.
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("vittima.txt"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("intatto");
+        }
+        QVERIFY(QFile::remove(xls));
+        QVERIFY(QFile::link(victim, xls));
+        h.script.answers = {true, false};
+        h.script.onModal = [&](QDialog *d) { click(child(d, "cmdEsporta")); };
+        click(child(card, "cmdEsporta"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                                                     "Accertarsi che il file di Excel non sia gi\u00e0 aperto."));
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("intatto"));
+        QVERIFY(QFileInfo(xls).isSymLink());
+
         // The sheet prints the card as shown.
         click(child(card, "cmdUltimo"));
         type(card, "txtCarta", QStringLiteral("4111111111111111"));
