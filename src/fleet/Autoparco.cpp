@@ -201,7 +201,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     imgBianco->hide();
     lblFotoAvviso = new QLabel(QStringLiteral("Impossibile visualizzare la foto del veicolo."), pan);
     lblFotoAvviso->setObjectName(QStringLiteral("lblFotoAvviso"));
-    lblFotoAvviso->setGeometry(18, 230, 308, 24);
+    lblFotoAvviso->setGeometry(18, 88, 308, 24);
     lblFotoAvviso->setAlignment(Qt::AlignCenter);
     lblFotoAvviso->setStyleSheet(QStringLiteral("QLabel { color: #B00000; background: #FFF4F4; font-weight: bold; }"));
     lblFotoAvviso->hide();
