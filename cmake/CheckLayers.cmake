@@ -1,9 +1,12 @@
-# Checks that includes point one way: app -> modules -> kit -> core.
+# Checks that includes point one way: app -> agenda -> modules -> kit -> core.
 #   core files (src/core and the files a module adds to quindora_core)
 #     include Qt Core headers, standard headers and libsodium only;
-#   kit includes nothing from app or a module;
-#   a module includes nothing from app or another module.
+#   kit includes nothing from app, the agenda or a module;
+#   a module includes nothing from app, the agenda or another module;
+#   the agenda (one view over every module) includes nothing from app, and
+#     its core files include only core files, its own and the modules'.
 # Usage: cmake -DSRC=<src folder> -DQTCORE=<QtCore include folder> -P CheckLayers.cmake
+cmake_policy(SET CMP0057 NEW)
 set(modules fleet drivers trips gate maintenance kmschedule summaries)
 set(errors "")
 
@@ -62,14 +65,14 @@ endforeach()
 
 file(GLOB kit_files ${SRC}/kit/*.h ${SRC}/kit/*.cpp)
 foreach(f IN LISTS kit_files)
-  check_forbidden(${f} "app;${modules}" "kit file")
+  check_forbidden(${f} "app;agenda;${modules}" "kit file")
 endforeach()
 
 foreach(m IN LISTS modules)
   if(NOT EXISTS ${SRC}/${m})
     continue()
   endif()
-  set(others app ${modules})
+  set(others app agenda ${modules})
   list(REMOVE_ITEM others ${m})
   file(GLOB files ${SRC}/${m}/*.h ${SRC}/${m}/*.cpp)
   foreach(f IN LISTS files)
@@ -84,10 +87,44 @@ foreach(m IN LISTS modules)
       string(REGEX REPLACE "\\.cpp$" ".h" h ${s})
       if(EXISTS ${SRC}/${m}/${h})
         check_core(${SRC}/${m}/${h})
+        list(APPEND module_core_headers ${m}/${h})
       endif()
     endforeach()
   endif()
 endforeach()
+
+file(GLOB agenda_files ${SRC}/agenda/*.h ${SRC}/agenda/*.cpp)
+foreach(f IN LISTS agenda_files)
+  check_forbidden(${f} "app" "agenda file")
+endforeach()
+if(EXISTS ${SRC}/agenda/CMakeLists.txt)
+  file(READ ${SRC}/agenda/CMakeLists.txt cml)
+  if(cml MATCHES "target_sources\\(quindora_core[^)]*\\)")
+    string(REGEX MATCHALL "[A-Za-z0-9_]+\\.cpp" sources "${CMAKE_MATCH_0}")
+    foreach(s IN LISTS sources)
+      string(REGEX REPLACE "\\.cpp$" ".h" h ${s})
+      foreach(file IN ITEMS ${SRC}/agenda/${s} ${SRC}/agenda/${h})
+        if(NOT EXISTS ${file})
+          continue()
+        endif()
+        includes_of(${file} local system)
+        foreach(inc IN LISTS local)
+          if(NOT inc MATCHES "^(core|agenda)/" AND NOT inc IN_LIST module_core_headers)
+            set(errors "${errors}\n${file}: agenda core file includes \"${inc}\"")
+          endif()
+        endforeach()
+        foreach(inc IN LISTS system)
+          if(inc MATCHES "^Q")
+            string(REGEX REPLACE "^QtCore/" "" name ${inc})
+            if(NOT EXISTS ${QTCORE}/${name})
+              set(errors "${errors}\n${file}: agenda core file includes <${inc}>, not a Qt Core header")
+            endif()
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endif()
+endif()
 
 if(errors)
   message(FATAL_ERROR "Includes against the layers:${errors}")

@@ -1,11 +1,15 @@
 #include "app/Avvio.h"
 
+#include "agenda/TfrmAgenda.h"
+#include "core/Clock.h"
+
 #include "kit/Forms.h"
 #include "app/InfoWindows.h"
 #include "kit/OpenURL.h"
 #include "kit/Platform.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLabel>
 
 namespace {
@@ -93,6 +97,19 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     sito->move((kPanel.width() - 420) / 2, kPanel.height() - 58);
     sito->setToolTip(Maker::webSite());
 
+    // The agenda of every deadline, beside the credits; the line under the
+    // tiles says when something is near.
+    auto *agenda = corner("imgAgenda", "calendario", QPoint(72, kPanel.height() - 64));
+    agenda->setToolTip(QStringLiteral("Agenda scadenze"));
+    lblScadenze = new LinkLabel(QStringLiteral("lblScadenze"), QString(), pan);
+    lblScadenze->setGeometry(180, 546, 600, 26);
+    lblScadenze->setAlignment(Qt::AlignCenter);
+    lblScadenze->setFont(FormKit::verdana(15, true));
+    lblScadenze->hide();
+    const auto openAgenda = [this] { Platform::runFresh<TfrmAgenda>(this); };
+    connect(agenda, &ClickPicture::clicked, this, openAgenda);
+    connect(lblScadenze, &LinkLabel::activated, this, openAgenda);
+
     connect(info, &ClickPicture::clicked, this, [this] {
         TfrmInfo dlg(this);
         Platform::runModal(&dlg);
@@ -118,6 +135,20 @@ void TfrmAvvio::refreshTiles()
             }
         }
     }
+}
+
+void TfrmAvvio::refreshDeadlines()
+{
+    const QString text = TfrmAgenda::dueSoonText(Clock::today());
+    lblScadenze->setText(text);
+    lblScadenze->setVisible(!text.isEmpty());
+}
+
+void TfrmAvvio::showEvent(QShowEvent *e)
+{
+    FormWindow::showEvent(e);
+    if (!e->spontaneous())
+        refreshDeadlines();
 }
 
 void TfrmAvvio::closeEvent(QCloseEvent *e)

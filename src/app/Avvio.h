@@ -10,7 +10,11 @@ public:
     explicit TfrmAvvio(QWidget *parent = nullptr);
     // Enables the tiles whose module form exists.
     void refreshTiles();
+    // The line under the tiles that says how many deadlines are near.
+    void refreshDeadlines();
+    LinkLabel *lblScadenze = nullptr;
 
 protected:
+    void showEvent(QShowEvent *) override;
     void closeEvent(QCloseEvent *) override;
 };

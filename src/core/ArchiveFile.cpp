@@ -124,6 +124,21 @@ void ArchiveFile::openOrCreate(const QString &path, int recordSize)
         throw ArchiveError("cannot create the archive");
 }
 
+void ArchiveFile::openForReading(const QString &path, int recordSize)
+{
+    close();
+    if (recordSize <= 0)
+        throw ArchiveError("bad record size");
+    m_recordSize = recordSize;
+    m_next = 1;
+    m_file.setFileName(path);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        throw ArchiveError("not an archive");
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        throw ArchiveError("cannot open the archive");
+}
+
 void ArchiveFile::requireOpen() const
 {
     if (!m_file.isOpen())

@@ -61,6 +61,10 @@ public:
     // file of that name exists. An existing file that cannot be written is
     // refused, never replaced, and so is a link.
     void openOrCreate(const QString &path, int recordSize);
+    // Opens an existing archive for reading only, for a view that must
+    // neither create nor need to write it; a link or anything but a regular
+    // file is refused.
+    void openForReading(const QString &path, int recordSize);
     qint64 recordCount();
     QByteArray readAt(qint64 position);
     QByteArray readNext();

@@ -1,0 +1,351 @@
+#include "agenda/Agenda.h"
+
+#include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+#include "core/FormRules.h"
+#include "core/PasswordStore.h"
+#include "core/SafeFile.h"
+#include "drivers/DriverRecord.h"
+#include "fleet/VehicleRecord.h"
+#include "kmschedule/KmRecord.h"
+#include "maintenance/AppointmentRecord.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace Agenda {
+
+namespace {
+
+// The trimmed bytes of a counted field.
+QByteArrayView raw(const char *record, const RecordLayout &layout, int field)
+{
+    const char *f = record + layout.offset(field);
+    qsizetype n = std::min<int>(static_cast<unsigned char>(f[0]), layout.capacity(field));
+    const char *p = f + 1;
+    while (n > 0 && static_cast<unsigned char>(p[0]) <= 32) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 32)
+        --n;
+    return QByteArrayView(p, n);
+}
+
+QString text(const char *record, const RecordLayout &layout, int field)
+{
+    return CountedString::decode(record + layout.offset(field), layout.capacity(field));
+}
+
+bool ticked(const char *record, const RecordLayout &layout, int field)
+{
+    return raw(record, layout, field) == QByteArrayView("S\xEC", 2);
+}
+
+// A whole number of digits only, at most 15 of them.
+bool wholeNumber(QByteArrayView digits, qint64 *value)
+{
+    if (digits.isEmpty() || digits.size() > 15)
+        return false;
+    qint64 v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// Indexes of the fields each scan reads, looked up once.
+struct Fields {
+    explicit Fields(const RecordLayout &l, std::initializer_list<const char *> names)
+    {
+        for (const char *n : names)
+            at.append(l.indexOf(QLatin1String(n)));
+    }
+    QVector<int> at;
+    int operator[](int i) const { return at[i]; }
+};
+
+QString vehicleOf(const char *record, const RecordLayout &layout, const Fields &f, int make)
+{
+    QString v = (text(record, layout, f[make]) + QLatin1Char(' ') + text(record, layout, f[make + 1])).trimmed();
+    const QString plate = text(record, layout, f[make + 2]);
+    if (!plate.isEmpty())
+        v += QStringLiteral(" (") + plate + QLatin1Char(')');
+    return v;
+}
+
+class Collector
+{
+public:
+    explicit Collector(const Options &o)
+        : m_o(o), m_last(o.today.addDays(o.days))
+    {
+    }
+
+    // Reads every record of an archive that exists; one that cannot be read
+    // is named and the others go on.
+    void scan(const QString &path, const RecordLayout &layout, const std::function<bool(const char *, qint64)> &record)
+    {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return;
+        try {
+            ArchiveFile file;
+            file.openForReading(path, layout.size());
+            qint64 position = 0;
+            while (!file.atEnd()) {
+                const QByteArrayView bytes = file.readNextView();
+                ++position;
+                if (!record(bytes.constData(), position))
+                    ++m_result.excluded;
+            }
+            file.close();
+        } catch (const std::exception &) {
+            m_result.unreadable << info.fileName();
+        }
+    }
+
+    // True when a date is shown: overdue or up to the last day.
+    bool inView(const QDate &date) const { return date <= m_last; }
+
+    Entry &add(Kind kind, const QDate &date, const QString &archive, qint64 position, const char *tag)
+    {
+        Entry e;
+        e.kind = kind;
+        e.date = date;
+        e.daysLeft = int(m_o.today.daysTo(date));
+        e.overdue = e.daysLeft < 0;
+        e.archive = archive;
+        e.position = position;
+        e.uid = QStringLiteral("%1-%2-%3@quindora").arg(QString::fromLatin1(tag), archive).arg(position);
+        m_result.entries.append(e);
+        return m_result.entries.last();
+    }
+
+    void vehicles()
+    {
+        const RecordLayout &l = VehicleRecord::layout();
+        const Fields f(l, {"txtScadRevisione", "txtScadTagliando", "txtScadAssicurazione", "txtScadBollo", "txtMarca", "txtModello",
+                           "txtTarga", "txtAutista"});
+        static const char *const what[] = {"Revisione", "Tagliando", "Rinnovo assicurazione", "Bollo"};
+        static const char *const tags[] = {"revisione", "tagliando", "assicurazione", "bollo"};
+        const QString name = VehicleRecord::fileName();
+        scan(VehicleRecord::path(), l, [&](const char *r, qint64 position) {
+            bool readable = true;
+            for (int d = 0; d < 4; ++d) {
+                const QByteArrayView date = raw(r, l, f[d]);
+                if (date.isEmpty())
+                    continue;
+                int y, m, dd;
+                if (!FormRules::parseDateParts(date.constData(), date.size(), &y, &m, &dd)) {
+                    readable = false;
+                    continue;
+                }
+                const QDate when(y, m, dd);
+                if (!inView(when))
+                    continue;
+                Entry &e = add(Kind::Vehicle, when, name, position, tags[d]);
+                e.vehicle = vehicleOf(r, l, f, 4);
+                e.what = QString::fromUtf8(what[d]);
+                e.driver = text(r, l, f[7]);
+                e.notice = 7;
+            }
+            return readable;
+        });
+    }
+
+    void appointments()
+    {
+        const RecordLayout &l = AppointmentRecord::layout();
+        const Fields f(l, {"txtGiorno", "txtMese", "lblAnno", "txtAvviso", "chkEffettuata", "txtMarca", "txtModello", "txtTarga",
+                           "txtManutenzione", "txtConducente", "lblOra"});
+        for (const int year : {m_o.today.year(), m_o.today.year() + 1}) {
+            const QString name = QString::number(year) + QStringLiteral(".sca");
+            scan(archivePath(name), l, [&](const char *r, qint64 position) {
+                if (ticked(r, l, f[4]))
+                    return true;
+                const QString composed = AppointmentRecord::composeDate(text(r, l, f[0]), text(r, l, f[1]), text(r, l, f[2]));
+                const QDate when = FormRules::parseDate(composed);
+                qint64 notice = 0;
+                const QByteArrayView days = raw(r, l, f[3]);
+                if (!when.isValid() || (!days.isEmpty() && !wholeNumber(days, &notice)))
+                    return false;
+                // Shown within the days asked for, and from the first day of its notice on.
+                if (!inView(when) && when.addDays(-std::min<qint64>(notice, kMaxDays)) > m_o.today)
+                    return true;
+                Entry &e = add(Kind::Maintenance, when, name, position, "manutenzione");
+                e.vehicle = vehicleOf(r, l, f, 5);
+                e.what = text(r, l, f[8]);
+                const QString hour = text(r, l, f[10]);
+                if (!hour.isEmpty())
+                    e.what += QStringLiteral(" (ore ") + hour + QLatin1Char(')');
+                e.driver = text(r, l, f[9]);
+                e.notice = int(notice);
+                return true;
+            });
+        }
+    }
+
+    void kmJobs()
+    {
+        const RecordLayout &l = KmRecord::layout();
+        const Fields f(l, {"chkEffettuata", "txtStato", "txtProssima", "txtKmAttuali", "txtMarca", "txtModello", "txtTarga",
+                           "txtManutenzione", "txtConducente"});
+        const QString name = QFileInfo(KmRecord::path()).fileName();
+        scan(KmRecord::path(), l, [&](const char *r, qint64 position) {
+            if (ticked(r, l, f[0]))
+                return true;
+            const bool overdue = raw(r, l, f[1]) == QByteArrayView(KmRecord::kOverdue);
+            qint64 due = 0, now = 0;
+            const bool numbers = wholeNumber(raw(r, l, f[2]), &due) && wholeNumber(raw(r, l, f[3]), &now);
+            if (!overdue && !numbers)
+                return false;
+            if (!overdue && due - now > m_o.kmMargin)
+                return true;
+            Entry &e = add(Kind::KmSchedule, m_o.today, name, position, "chilometrico");
+            e.overdue = overdue || now > due;
+            e.vehicle = vehicleOf(r, l, f, 4);
+            e.what = text(r, l, f[7]);
+            if (numbers)
+                e.what += e.overdue ? QStringLiteral(" (scaduta a km %1, km attuali %2)").arg(due).arg(now)
+                                    : QStringLiteral(" (scadenza a km %1, mancano %2 km)").arg(due).arg(due - now);
+            e.driver = text(r, l, f[8]);
+            return true;
+        });
+    }
+
+    // A card's expiry as written on it: dd/mm/yyyy, or mm/yy and mm/yyyy
+    // (the last day of that month). Anything else is no date at all.
+    static QDate cardExpiry(QByteArrayView t)
+    {
+        int y, m, d;
+        if (FormRules::parseDateParts(t.constData(), t.size(), &y, &m, &d))
+            return QDate(y, m, d);
+        const qsizetype slash = t.indexOf('/');
+        qint64 month = 0, year = 0;
+        if (slash < 1 || slash > 2 || !wholeNumber(t.first(slash), &month) || !wholeNumber(t.sliced(slash + 1), &year))
+            return {};
+        const qsizetype yearDigits = t.size() - slash - 1;
+        if (yearDigits == 2)
+            year += 2000;
+        else if (yearDigits != 4)
+            return {};
+        if (month < 1 || month > 12)
+            return {};
+        const QDate first(int(year), int(month), 1);
+        return first.addDays(first.daysInMonth() - 1);
+    }
+
+    void drivers()
+    {
+        const RecordLayout &l = DriverRecord::layout();
+        const Fields f(l, {"txtScadeCarta", "txtConducente", "txtMarca", "txtModello", "txtTarga", "txtCarta"});
+        const QString name = QFileInfo(DriverRecord::path()).fileName();
+        scan(DriverRecord::path(), l, [&](const char *r, qint64 position) {
+            const QDate when = cardExpiry(raw(r, l, f[0]));
+            if (!when.isValid() || !inView(when))
+                return true;
+            Entry &e = add(Kind::Driver, when, name, position, "carta");
+            e.vehicle = vehicleOf(r, l, f, 2);
+            e.what = QStringLiteral("Scadenza carta di pagamento");
+            e.driver = text(r, l, f[1]);
+            e.notice = 30;
+            return true;
+        });
+    }
+
+    Result take()
+    {
+        std::stable_sort(m_result.entries.begin(), m_result.entries.end(), [](const Entry &a, const Entry &b) {
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.kind != b.kind)
+                return a.kind < b.kind;
+            if (a.vehicle != b.vehicle)
+                return a.vehicle < b.vehicle;
+            return a.what < b.what;
+        });
+        return std::move(m_result);
+    }
+
+private:
+    Options m_o;
+    QDate m_last;
+    Result m_result;
+};
+
+const QByteArray kSection = "Agenda";
+
+} // namespace
+
+Result collect(const Options &options)
+{
+    Collector c(options);
+    c.vehicles();
+    c.appointments();
+    c.kmJobs();
+    c.drivers();
+    return c.take();
+}
+
+QString kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Vehicle: return QStringLiteral("Veicolo");
+    case Kind::Maintenance: return QStringLiteral("Manutenzione");
+    case Kind::KmSchedule: return QStringLiteral("Chilometrico");
+    case Kind::Driver: return QStringLiteral("Conducente");
+    }
+    return {};
+}
+
+QString daysText(const Entry &entry)
+{
+    if (entry.overdue)
+        return entry.kind == Kind::KmSchedule && entry.daysLeft == 0 ? QStringLiteral("SCADUTA")
+                                                                     : QStringLiteral("%1 SCADUTA").arg(entry.daysLeft);
+    if (entry.withinNotice())
+        return QStringLiteral("%1 IN SCADENZA").arg(entry.daysLeft);
+    return QString::number(entry.daysLeft);
+}
+
+Options savedOptions(const QDate &today)
+{
+    Options o;
+    o.today = today;
+    try {
+        const QString path = PasswordStore::defaultPath();
+        if (!QFileInfo::exists(path))
+            return o;
+        const QByteArray ini = SafeFile::readSmall(path, 1 << 16);
+        bool ok = false;
+        const int days = PasswordStore::valueOf(ini, kSection, "Giorni").toInt(&ok);
+        if (ok && days >= 0 && days <= kMaxDays)
+            o.days = days;
+        const qint64 margin = PasswordStore::valueOf(ini, kSection, "MargineKm").toLongLong(&ok);
+        if (ok && margin >= 0 && margin <= kMaxKmMargin)
+            o.kmMargin = margin;
+    } catch (const std::exception &) {
+    }
+    return o;
+}
+
+void saveOptions(const Options &options)
+{
+    // A choice that cannot be kept is only not remembered.
+    try {
+        const QString path = PasswordStore::defaultPath();
+        QByteArray ini = QFileInfo::exists(path) ? SafeFile::readSmall(path, 1 << 16) : QByteArray();
+        ini = PasswordStore::withValue(ini, kSection, "Giorni", QByteArray::number(options.days));
+        ini = PasswordStore::withValue(ini, kSection, "MargineKm", QByteArray::number(options.kmMargin));
+        SafeFile::replaceWhole(path, ini);
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace Agenda
