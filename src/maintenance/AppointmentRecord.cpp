@@ -129,12 +129,22 @@ bool isImminent(const char *record, const QDate &today)
     return imminentOn(record, dayNumber(today.year(), today.month(), today.day()));
 }
 
-QStringList imminentFiles(const QDate &today)
+QStringList imminentFiles(const QDate &today, QString *unreadableYear)
 {
     QStringList files{path(QString::number(today.year()))};
-    const QString next = path(QString::number(today.year() + 1));
-    if (QFile::exists(next))
+    const QString year = QString::number(today.year() + 1);
+    const QString next = path(year);
+    if (!QFile::exists(next))
+        return files;
+    try {
+        ArchiveFile probe;
+        probe.openOrCreate(next, layout().size());
+        probe.close();
         files << next;
+    } catch (const ArchiveError &) {
+        if (unreadableYear)
+            *unreadableYear = year;
+    }
     return files;
 }
 
@@ -142,18 +152,26 @@ Imminence checkImminent(const QDate &today)
 {
     Imminence result;
     const qint64 day = dayNumber(today.year(), today.month(), today.day());
-    for (const QString &file : imminentFiles(today)) {
-        ArchiveFile archive;
-        archive.openOrCreate(file, layout().size());
-        while (!archive.atEnd()) {
-            try {
-                if (imminentOn(archive.readNextView().data(), day))
-                    result.any = true;
-            } catch (const UnreadableValue &) {
-                ++result.excluded;
+    const QStringList files = imminentFiles(today, &result.unreadableYear);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        try {
+            ArchiveFile archive;
+            archive.openOrCreate(files.at(i), layout().size());
+            while (!archive.atEnd()) {
+                try {
+                    if (imminentOn(archive.readNextView().data(), day))
+                        result.any = true;
+                } catch (const UnreadableValue &) {
+                    ++result.excluded;
+                }
             }
+            archive.close();
+        } catch (const ArchiveError &) {
+            // Only this year's file decides whether there is a signal at all.
+            if (i == 0)
+                throw;
+            result.unreadableYear = QString::number(today.year() + 1);
         }
-        archive.close();
     }
     return result;
 }

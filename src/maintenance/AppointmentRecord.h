@@ -28,15 +28,18 @@ bool isImminent(const char *record, const QDate &today);
 
 // The imminence check of the calendar: the current year's file (created
 // when missing) and, for appointments early in January, next year's when it
-// exists. Damaged appointments are left out and counted. Throws
-// ArchiveError when a file cannot be read.
+// exists. Damaged appointments are left out and counted; next year's file,
+// when it cannot be read, is left out and named, never hiding this year's.
+// Throws ArchiveError when this year's file cannot be read.
 struct Imminence {
     bool any = false;
     int excluded = 0;
+    QString unreadableYear;   // next year, when its file could not be read
 };
 Imminence checkImminent(const QDate &today);
-// The files that check reads, the current year's first.
-QStringList imminentFiles(const QDate &today);
+// The files that check reads, the current year's first; next year's only
+// when it exists and opens, else its year goes into `unreadableYear`.
+QStringList imminentFiles(const QDate &today, QString *unreadableYear = nullptr);
 
 // The line of the status lists and of the search results.
 const LineLayout &line();

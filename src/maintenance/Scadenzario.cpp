@@ -271,13 +271,16 @@ void TfrmScadenzario::buildStartFace()
     hint->setWordWrap(true);
 
     // The imminent deadlines: one of two banners, and OK for their list.
-    imgPresenti = banner(pan, "imgPresenti", "banner_presenti", QRect(40, 320, 300, 90));
-    imgAssenti = banner(pan, "imgAssenti", "banner_assenti", QRect(40, 320, 300, 90));
+    imgPresenti = banner(pan, "imgPresenti", "banner_presenti", QRect(40, 296, 300, 90));
+    imgAssenti = banner(pan, "imgAssenti", "banner_assenti", QRect(40, 296, 300, 90));
     imgPresenti->hide();
-    addLabel(pan, QStringLiteral("Visualizza le scadenze imminenti."), QRect(40, 420, 300, 20), 12, true);
-    QLabel *ok = addLabel(pan, QStringLiteral("Premere OK per ottenere l'elenco delle scadenze."), QRect(40, 442, 200, 40));
+    lblEsclusi = ListOps::addExcludedNotice(pan, QRect(40, 390, 350, 76));
+    lblEsclusi->setWordWrap(true);
+    lblEsclusi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addLabel(pan, QStringLiteral("Visualizza le scadenze imminenti."), QRect(40, 470, 300, 20), 12, true);
+    QLabel *ok = addLabel(pan, QStringLiteral("Premere OK per ottenere l'elenco delle scadenze."), QRect(40, 492, 200, 40));
     ok->setWordWrap(true);
-    btnOK = addButton(pan, QStringLiteral("btnOK"), QStringLiteral("OK"), QRect(250, 446, 90, 34));
+    btnOK = addButton(pan, QStringLiteral("btnOK"), QStringLiteral("OK"), QRect(250, 496, 90, 34));
     btnOK->setEnabled(false);
 
     calAppuntamenti = new QCalendarWidget(pan);
@@ -349,6 +352,15 @@ void TfrmScadenzario::checkImminent()
     imgPresenti->setVisible(found.any);
     imgAssenti->setVisible(!found.any);
     btnOK->setEnabled(found.any);
+    // Records and next year's file left out are named, so the user knows to look.
+    QStringList notices;
+    if (found.excluded > 0)
+        notices << excludedNotice(found.excluded);
+    if (!found.unreadableYear.isEmpty())
+        notices << QStringLiteral("L'archivio dell'anno %1 non \u00e8 leggibile: le sue scadenze sono state escluse dal riepilogo.")
+                       .arg(found.unreadableYear);
+    lblEsclusi->setText(notices.join(QLatin1Char('\n')));
+    lblEsclusi->setVisible(!notices.isEmpty());
     if (found.any)
         Platform::playSound(shippedFilePath(QStringLiteral("Avviso.mp3")));
 }

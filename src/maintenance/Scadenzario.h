@@ -19,6 +19,8 @@ public:
     QCalendarWidget *calAppuntamenti;
     QLabel *imgPresenti;
     QLabel *imgAssenti;
+    // Under the banners: what the signal had to leave out.
+    QLabel *lblEsclusi;
     QPushButton *btnOK;
     QLabel *lblFile;
     QLabel *lblAnno;

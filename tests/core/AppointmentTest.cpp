@@ -2,6 +2,7 @@
 #include "core/FormRules.h"
 #include "maintenance/AppointmentRecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -119,6 +120,46 @@ TEST(AppointmentRecord, ImminenceReadsNextYearAndSkipsDamagedRecords)
     EXPECT_TRUE(found.any);
     EXPECT_EQ(found.excluded, 0);
     EXPECT_EQ(AppointmentRecord::imminentFiles(today).size(), 2);
+}
+
+TEST(AppointmentRecord, NextYearThatCannotBeReadIsNamedNotFatal)
+{
+    const QDate today(2024, 12, 28);
+    enum class Next { ReadOnly, Folder };
+    const struct {
+        const char *tag;
+        Next next;
+        const char *thisYearDate;   // with 3 days' notice
+        bool imminent;
+    } cases[] = {
+        {"read-only, this year's imminent", Next::ReadOnly, "30/12/2024", true},
+        {"read-only, nothing imminent this year", Next::ReadOnly, "15/06/2024", false},
+        {"a folder, this year's imminent", Next::Folder, "28/12/2024", true},
+        {"a folder, nothing imminent this year", Next::Folder, "05/12/2024", false},
+    };
+    for (const auto &c : cases) {
+        ArchiveFolder folder;
+        folder.write("2024.sca", {appointment(c.thisYearDate, "3")});
+        if (c.next == Next::ReadOnly) {
+            // Imminent if it could be read.
+            folder.write("2025.sca", {appointment("02/01/2025", "7")});
+            ASSERT_TRUE(QFile::setPermissions(folder.file("2025.sca"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(folder.file("2025.sca")));
+        }
+        const AppointmentRecord::Imminence found = AppointmentRecord::checkImminent(today);
+        EXPECT_EQ(found.any, c.imminent) << c.tag;
+        EXPECT_EQ(found.excluded, 0) << c.tag;
+        EXPECT_EQ(found.unreadableYear, QStringLiteral("2025")) << c.tag;
+        QString unreadable;
+        EXPECT_EQ(AppointmentRecord::imminentFiles(today, &unreadable), QStringList{folder.file("2024.sca")}) << c.tag;
+        EXPECT_EQ(unreadable, QStringLiteral("2025")) << c.tag;
+    }
+
+    // This year's file unreadable still ends the check.
+    ArchiveFolder folder;
+    ASSERT_TRUE(QDir().mkdir(folder.file("2024.sca")));
+    EXPECT_THROW(AppointmentRecord::checkImminent(today), ArchiveError);
 }
 
 TEST(AppointmentRecord, StatusListsLineAndSortKey)

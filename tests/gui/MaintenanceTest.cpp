@@ -21,7 +21,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,6 +189,12 @@ Shown openDialog(GuiHarness &h, QWidget *button, const std::function<void(QDialo
     click(button);
     h.script.onModal = {};
     return shown;
+}
+
+// The notice under the banners of the start face.
+QLabel *startNotice(TfrmScadenzario *f)
+{
+    return child<QLabel>(f->panAvvio, "lblEsclusi");
 }
 
 // Column `c` of the rows of a grid (header left out).
@@ -746,6 +754,126 @@ private slots:
         QCOMPARE(column(imminent.grid, 0), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
         QCOMPARE(column(imminent.grid, 20),
                  (QStringList{QStringLiteral("12280800"), QStringLiteral("12301500"), QStringLiteral("01020900")}));
+    }
+
+    void unreadableNextYearHidesNothingOfThisYear()
+    {
+        // Next year's file is there but cannot be read: marked read-only (the
+        // program refuses it even to root) or a folder in its place.
+        enum class Next { ReadOnly, Folder };
+        const struct {
+            const char *tag;
+            Next next;
+        } cases[] = {
+            {"next year's file read-only", Next::ReadOnly},
+            {"next year's file a folder", Next::Folder},
+        };
+        for (const auto &c : cases) {
+            GuiHarness h;
+            Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
+            copySound(h);
+            // Four appointments due today, out of order in the file.
+            writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(),
+                         {appointment("15/06/2025", "16:00", "0", {{"txtTarga", "AA111AA"}}),
+                          appointment("15/06/2025", "08:30", "2", {{"txtTarga", "BB222BB"}}),
+                          appointment("15/06/2025", "11:15", "10", {{"txtTarga", "CC333CC"}}),
+                          appointment("15/06/2025", "09:45", "1", {{"txtTarga", "DD444DD"}})});
+            const QString next = h.file(QStringLiteral("2026.sca"));
+            if (c.next == Next::ReadOnly) {
+                writeRecords(next, AppointmentRecord::layout(), {appointment("10/01/2026", "10:00", "5")});
+                QVERIFY(QFile::setPermissions(next, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            } else {
+                QVERIFY(QDir().mkdir(next));
+            }
+
+            TfrmScadenzario *f = openModule(h);
+            QVERIFY2(f->imgPresenti->isVisible(), c.tag);
+            QVERIFY2(!f->imgAssenti->isVisible(), c.tag);
+            QVERIFY2(f->btnOK->isEnabled(), c.tag);
+            QCOMPARE(h.script.sounds, QStringList{h.file(QStringLiteral("Avviso.mp3"))});
+            QVERIFY2(h.script.messages.isEmpty(), c.tag);
+            QLabel *notice = startNotice(f);
+            QVERIFY2(notice && notice->isVisible(), c.tag);
+            QCOMPARE(notice->text(),
+                     QStringLiteral("L'archivio dell'anno 2026 non \u00e8 leggibile: le sue scadenze sono state escluse dal riepilogo."));
+
+            // The grid lists this year's four, in time order.
+            const Shown imminent = openDialog(h, f->btnOK);
+            QCOMPARE(column(imminent.grid, 11),
+                     (QStringList{QStringLiteral("BB222BB"), QStringLiteral("DD444DD"), QStringLiteral("CC333CC"), QStringLiteral("AA111AA")}));
+            QCOMPARE(column(imminent.grid, 1), QStringList(4, QStringLiteral("15/06/2025")));
+
+            // Next year's file is left as it was.
+            const QFileInfo info(next);
+            if (c.next == Next::ReadOnly) {
+                QVERIFY2(info.isFile() && info.size() == 1328, c.tag);
+                QVERIFY(!(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+            } else {
+                QVERIFY2(info.isDir(), c.tag);
+            }
+        }
+    }
+
+    void damagedAppointmentsAreNamedUnderTheBanner()
+    {
+        // Today is 15/06/2025; damaged appointments cannot be told imminent
+        // or not, so the start face says how many were left out.
+        const struct {
+            const char *tag;
+            QList<QByteArray> thisYear;
+            QList<QByteArray> nextYear;   // none: no file
+            bool imminent;
+            const char *notice;   // null: none shown
+        } cases[] = {
+            {"notice days damaged, due in two days", {appointment("17/06/2025", "10:00", "3x")}, {}, false,
+             "1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."},
+            {"date damaged", {appointment("17/06/2025", "10:00", "3", {{"lblData", "17/6/25"}})}, {}, false,
+             "1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."},
+            {"notice days empty", {appointment("17/06/2025", "10:00", "")}, {}, false,
+             "1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."},
+            {"two damaged beside one imminent",
+             {appointment("17/06/2025", "10:00", "-2"), appointment("16/06/2025", "10:00", "1"), appointment("31/06/2025", "10:00", "30")},
+             {}, true, "2 schede non leggibili sono state escluse dal riepilogo."},
+            {"damaged in next year's file", {appointment("16/06/2025", "10:00", "1")}, {appointment("05/01/2026", "10:00", "?")}, true,
+             "1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."},
+            {"none damaged", {appointment("17/06/2025", "10:00", "1")}, {appointment("05/01/2026", "10:00", "3")}, false, nullptr},
+        };
+        for (const auto &c : cases) {
+            GuiHarness h;
+            Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
+            writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), c.thisYear);
+            if (!c.nextYear.isEmpty())
+                writeRecords(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(), c.nextYear);
+
+            TfrmScadenzario *f = openModule(h);
+            QVERIFY2(f->imgPresenti->isVisible() == c.imminent, c.tag);
+            QVERIFY2(f->imgAssenti->isVisible() == !c.imminent, c.tag);
+            QVERIFY2(f->btnOK->isEnabled() == c.imminent, c.tag);
+            QLabel *notice = startNotice(f);
+            QVERIFY2(notice, c.tag);
+            QVERIFY2(notice->isVisible() == (c.notice != nullptr), c.tag);
+            if (c.notice)
+                QCOMPARE(notice->text(), QString::fromUtf8(c.notice));
+        }
+
+        // Both at once, one line each; once mended, the next showing says nothing.
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
+        writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3x")});
+        QVERIFY(QDir().mkdir(h.file(QStringLiteral("2026.sca"))));
+        TfrmScadenzario *f = openModule(h);
+        QVERIFY(f->imgAssenti->isVisible());
+        QVERIFY(startNotice(f) && startNotice(f)->isVisible());
+        QCOMPARE(startNotice(f)->text(),
+                 QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo.\n"
+                                "L'archivio dell'anno 2026 non \u00e8 leggibile: le sue scadenze sono state escluse dal riepilogo."));
+        click(child(f, "imgEsci"));
+        QVERIFY(QDir().rmdir(h.file(QStringLiteral("2026.sca"))));
+        QVERIFY(QFile::remove(h.file(QStringLiteral("2025.sca"))));
+        writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3")});
+        f = openModule(h);
+        QVERIFY(f->imgPresenti->isVisible());
+        QVERIFY(!startNotice(f)->isVisible());
     }
 
     void searchExportAndPrintFromTheCard()
