@@ -72,11 +72,11 @@ struct Fields {
 
 QString vehicleOf(const char *record, const RecordLayout &layout, const Fields &f, int make)
 {
-    QString v = (text(record, layout, f[make]) + QLatin1Char(' ') + text(record, layout, f[make + 1])).trimmed();
+    const QString v = (text(record, layout, f[make]) + QLatin1Char(' ') + text(record, layout, f[make + 1])).trimmed();
     const QString plate = text(record, layout, f[make + 2]);
-    if (!plate.isEmpty())
-        v += QStringLiteral(" (") + plate + QLatin1Char(')');
-    return v;
+    if (plate.isEmpty())
+        return v;
+    return (v + QStringLiteral(" (") + plate + QLatin1Char(')')).trimmed();
 }
 
 class Collector
@@ -264,6 +264,8 @@ public:
         std::stable_sort(m_result.entries.begin(), m_result.entries.end(), [](const Entry &a, const Entry &b) {
             if (a.date != b.date)
                 return a.date < b.date;
+            if (a.overdue != b.overdue)
+                return a.overdue;
             if (a.kind != b.kind)
                 return a.kind < b.kind;
             if (a.vehicle != b.vehicle)
