@@ -34,9 +34,25 @@ QByteArrayView raw(const char *record, const RecordLayout &layout, int field)
     return QByteArrayView(p, n);
 }
 
+// Appends trimmed field bytes in the code page: the bytes that the code page
+// holds as Latin-1 does (all but 0x80 to 0x9F) go in one copy.
+void appendText(QString &out, QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0) {
+            out += Cp1252::decode(bytes.constData(), int(bytes.size()));
+            return;
+        }
+    }
+    out += QLatin1StringView(bytes.constData(), bytes.size());
+}
+
 QString text(const char *record, const RecordLayout &layout, int field)
 {
-    return CountedString::decode(record + layout.offset(field), layout.capacity(field));
+    QString out;
+    appendText(out, raw(record, layout, field));
+    return out;
 }
 
 bool ticked(const char *record, const RecordLayout &layout, int field)
@@ -59,6 +75,42 @@ bool wholeNumber(QByteArrayView digits, qint64 *value)
     return true;
 }
 
+// The date of an appointment from its day, month name (any letter case of
+// a to z) and year, as the calendar composes it; invalid when it does not
+// read.
+QDate appointmentDate(QByteArrayView day, QByteArrayView month, QByteArrayView year)
+{
+    static const QVector<QByteArray> names = [] {
+        QVector<QByteArray> n;
+        for (const QString &name : AppointmentRecord::monthNames())
+            n << name.toLatin1().toLower();
+        return n;
+    }();
+    if (day.size() != 2 || year.size() != 4)
+        return {};
+    int number = 0;
+    for (int m = 0; m < 12 && number == 0; ++m) {
+        const QByteArray &name = names[m];
+        if (name.size() != month.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < name.size() && same; ++i) {
+            char c = month[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            same = c == name[i];
+        }
+        if (same)
+            number = m + 1;
+    }
+    if (number == 0)
+        return {};
+    const char composed[10] = {day[0], day[1], '/', char('0' + number / 10), char('0' + number % 10), '/',
+                               year[0], year[1], year[2], year[3]};
+    int y, m, d;
+    return FormRules::parseDateParts(composed, 10, &y, &m, &d) ? QDate(y, m, d) : QDate();
+}
+
 // Indexes of the fields each scan reads, looked up once.
 struct Fields {
     explicit Fields(const RecordLayout &l, std::initializer_list<const char *> names)
@@ -72,20 +124,31 @@ struct Fields {
 
 QString vehicleOf(const char *record, const RecordLayout &layout, const Fields &f, int make)
 {
-    const QString v = (text(record, layout, f[make]) + QLatin1Char(' ') + text(record, layout, f[make + 1])).trimmed();
-    const QString plate = text(record, layout, f[make + 2]);
+    const QByteArrayView makeText = raw(record, layout, f[make]), model = raw(record, layout, f[make + 1]),
+                         plate = raw(record, layout, f[make + 2]);
+    QString v;
+    v.reserve(makeText.size() + model.size() + plate.size() + 4);
+    appendText(v, makeText);
+    if (!makeText.isEmpty() && !model.isEmpty())
+        v += QLatin1Char(' ');
+    appendText(v, model);
     if (plate.isEmpty())
         return v;
-    return (v + QStringLiteral(" (") + plate + QLatin1Char(')')).trimmed();
+    v += v.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
+    appendText(v, plate);
+    v += QLatin1Char(')');
+    return v;
 }
 
 class Collector
 {
 public:
-    explicit Collector(const Options &o)
-        : m_o(o), m_last(o.today.addDays(o.days))
+    Collector(const Options &o, bool countOnly)
+        : m_o(o), m_last(o.today.addDays(o.days)), m_countOnly(countOnly)
     {
+        m_lastNumber = m_last.year() * 10000 + m_last.month() * 100 + m_last.day();
     }
+    qsizetype count() const { return m_count; }
 
     // Reads every record of an archive that exists; one that cannot be read
     // is named and the others go on.
@@ -95,7 +158,9 @@ public:
         if (!info.exists() && !info.isSymLink())
             return;
         try {
-            ArchiveFile file;
+            // One file object for every archive: its read-ahead buffer is
+            // touched once.
+            ArchiveFile &file = m_file;
             file.openForReading(path, layout.size());
             qint64 position = 0;
             while (!file.atEnd()) {
@@ -113,8 +178,12 @@ public:
     // True when a date is shown: overdue or up to the last day.
     bool inView(const QDate &date) const { return date <= m_last; }
 
-    Entry &add(Kind kind, const QDate &date, const QString &archive, qint64 position, const char *tag)
+    // The entry to fill, or null when only counting.
+    Entry *add(Kind kind, const QDate &date, const QString &archive, qint64 position, const char *tag)
     {
+        ++m_count;
+        if (m_countOnly)
+            return nullptr;
         Entry e;
         e.kind = kind;
         e.date = date;
@@ -122,9 +191,9 @@ public:
         e.overdue = e.daysLeft < 0;
         e.archive = archive;
         e.position = position;
-        e.uid = QStringLiteral("%1-%2-%3@quindora").arg(QString::fromLatin1(tag), archive).arg(position);
-        m_result.entries.append(e);
-        return m_result.entries.last();
+        e.tag = tag;
+        m_result.entries.append(std::move(e));
+        return &m_result.entries.last();
     }
 
     void vehicles()
@@ -132,7 +201,8 @@ public:
         const RecordLayout &l = VehicleRecord::layout();
         const Fields f(l, {"txtScadRevisione", "txtScadTagliando", "txtScadAssicurazione", "txtScadBollo", "txtMarca", "txtModello",
                            "txtTarga", "txtAutista"});
-        static const char *const what[] = {"Revisione", "Tagliando", "Rinnovo assicurazione", "Bollo"};
+        static const QString what[] = {QStringLiteral("Revisione"), QStringLiteral("Tagliando"), QStringLiteral("Rinnovo assicurazione"),
+                                       QStringLiteral("Bollo")};
         static const char *const tags[] = {"revisione", "tagliando", "assicurazione", "bollo"};
         const QString name = VehicleRecord::fileName();
         scan(VehicleRecord::path(), l, [&](const char *r, qint64 position) {
@@ -146,14 +216,16 @@ public:
                     readable = false;
                     continue;
                 }
-                const QDate when(y, m, dd);
-                if (!inView(when))
+                // Compared as yyyymmdd first: most dates are far ahead.
+                if (y * 10000 + m * 100 + dd > m_lastNumber)
                     continue;
-                Entry &e = add(Kind::Vehicle, when, name, position, tags[d]);
-                e.vehicle = vehicleOf(r, l, f, 4);
-                e.what = QString::fromUtf8(what[d]);
-                e.driver = text(r, l, f[7]);
-                e.notice = 7;
+                const QDate when(y, m, dd);
+                if (Entry *e = add(Kind::Vehicle, when, name, position, tags[d])) {
+                    e->vehicle = vehicleOf(r, l, f, 4);
+                    e->what = what[d];
+                    e->driver = text(r, l, f[7]);
+                    e->notice = 7;
+                }
             }
             return readable;
         });
@@ -169,8 +241,7 @@ public:
             scan(archivePath(name), l, [&](const char *r, qint64 position) {
                 if (ticked(r, l, f[4]))
                     return true;
-                const QString composed = AppointmentRecord::composeDate(text(r, l, f[0]), text(r, l, f[1]), text(r, l, f[2]));
-                const QDate when = FormRules::parseDate(composed);
+                const QDate when = appointmentDate(raw(r, l, f[0]), raw(r, l, f[1]), raw(r, l, f[2]));
                 qint64 notice = 0;
                 const QByteArrayView days = raw(r, l, f[3]);
                 if (!when.isValid() || (!days.isEmpty() && !wholeNumber(days, &notice)))
@@ -178,14 +249,16 @@ public:
                 // Shown within the days asked for, and from the first day of its notice on.
                 if (!inView(when) && when.addDays(-std::min<qint64>(notice, kMaxDays)) > m_o.today)
                     return true;
-                Entry &e = add(Kind::Maintenance, when, name, position, "manutenzione");
-                e.vehicle = vehicleOf(r, l, f, 5);
-                e.what = text(r, l, f[8]);
+                Entry *e = add(Kind::Maintenance, when, name, position, "manutenzione");
+                if (!e)
+                    return true;
+                e->vehicle = vehicleOf(r, l, f, 5);
+                e->what = text(r, l, f[8]);
                 const QString hour = text(r, l, f[10]);
                 if (!hour.isEmpty())
-                    e.what += QStringLiteral(" (ore ") + hour + QLatin1Char(')');
-                e.driver = text(r, l, f[9]);
-                e.notice = int(notice);
+                    e->what += QStringLiteral(" (ore ") + hour + QLatin1Char(')');
+                e->driver = text(r, l, f[9]);
+                e->notice = int(notice);
                 return true;
             });
         }
@@ -207,14 +280,16 @@ public:
                 return false;
             if (!overdue && due - now > m_o.kmMargin)
                 return true;
-            Entry &e = add(Kind::KmSchedule, m_o.today, name, position, "chilometrico");
-            e.overdue = overdue || now > due;
-            e.vehicle = vehicleOf(r, l, f, 4);
-            e.what = text(r, l, f[7]);
+            Entry *e = add(Kind::KmSchedule, m_o.today, name, position, "chilometrico");
+            if (!e)
+                return true;
+            e->overdue = overdue || now > due;
+            e->vehicle = vehicleOf(r, l, f, 4);
+            e->what = text(r, l, f[7]);
             if (numbers)
-                e.what += e.overdue ? QStringLiteral(" (scaduta a km %1, km attuali %2)").arg(due).arg(now)
-                                    : QStringLiteral(" (scadenza a km %1, mancano %2 km)").arg(due).arg(due - now);
-            e.driver = text(r, l, f[8]);
+                e->what += e->overdue ? QStringLiteral(" (scaduta a km %1, km attuali %2)").arg(due).arg(now)
+                                      : QStringLiteral(" (scadenza a km %1, mancano %2 km)").arg(due).arg(due - now);
+            e->driver = text(r, l, f[8]);
             return true;
         });
     }
@@ -250,34 +325,44 @@ public:
             const QDate when = cardExpiry(raw(r, l, f[0]));
             if (!when.isValid() || !inView(when))
                 return true;
-            Entry &e = add(Kind::Driver, when, name, position, "carta");
-            e.vehicle = vehicleOf(r, l, f, 2);
-            e.what = QStringLiteral("Scadenza carta di pagamento");
-            e.driver = text(r, l, f[1]);
-            e.notice = 30;
+            if (Entry *e = add(Kind::Driver, when, name, position, "carta")) {
+                e->vehicle = vehicleOf(r, l, f, 2);
+                e->what = QStringLiteral("Scadenza carta di pagamento");
+                e->driver = text(r, l, f[1]);
+                e->notice = 30;
+            }
             return true;
         });
     }
 
     Result take()
     {
-        std::stable_sort(m_result.entries.begin(), m_result.entries.end(), [](const Entry &a, const Entry &b) {
-            if (a.date != b.date)
-                return a.date < b.date;
-            if (a.overdue != b.overdue)
-                return a.overdue;
-            if (a.kind != b.kind)
-                return a.kind < b.kind;
-            if (a.vehicle != b.vehicle)
-                return a.vehicle < b.vehicle;
-            return a.what < b.what;
-        });
+        // By date, the overdue first, then by kind and in the order of the
+        // archives: integers only, so that a large fleet sorts at once.
+        QVector<Entry> &all = m_result.entries;
+        std::vector<std::pair<quint64, int>> keys;
+        keys.reserve(size_t(all.size()));
+        for (int i = 0; i < all.size(); ++i) {
+            const Entry &e = all[i];
+            const quint64 key = (quint64(e.date.toJulianDay() + (qint64(1) << 31)) << 3) | (e.overdue ? 0 : 4) | quint64(e.kind);
+            keys.emplace_back(key, i);
+        }
+        std::sort(keys.begin(), keys.end());
+        QVector<Entry> sorted;
+        sorted.reserve(all.size());
+        for (const auto &k : keys)
+            sorted.append(std::move(all[k.second]));
+        all = std::move(sorted);
         return std::move(m_result);
     }
 
 private:
     Options m_o;
     QDate m_last;
+    int m_lastNumber = 0;
+    ArchiveFile m_file;
+    bool m_countOnly;
+    qsizetype m_count = 0;
     Result m_result;
 };
 
@@ -285,14 +370,33 @@ const QByteArray kSection = "Agenda";
 
 } // namespace
 
-Result collect(const Options &options)
+QString Entry::uid() const
 {
-    Collector c(options);
+    return QStringLiteral("%1-%2-%3@quindora").arg(QString::fromLatin1(tag), archive).arg(position);
+}
+
+namespace {
+void scanAll(Collector &c)
+{
     c.vehicles();
     c.appointments();
     c.kmJobs();
     c.drivers();
+}
+} // namespace
+
+Result collect(const Options &options)
+{
+    Collector c(options, false);
+    scanAll(c);
     return c.take();
+}
+
+qsizetype count(const Options &options)
+{
+    Collector c(options, true);
+    scanAll(c);
+    return c.count();
 }
 
 QString kindText(Kind kind)

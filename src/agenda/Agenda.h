@@ -25,9 +25,11 @@ struct Entry {
     bool overdue = false;      // past its date, or past its due reading
     QString archive;           // file name of the record, in the archive folder
     qint64 position = 0;
-    QString uid;               // the same for the same deadline at every export
+    const char *tag = "";      // which deadline of the record
 
     bool withinNotice() const { return !overdue && daysLeft <= notice; }
+    // The same for the same deadline at every export.
+    QString uid() const;
 };
 
 struct Options {
@@ -45,6 +47,8 @@ struct Result {
 // Reads the vehicle archive, the two calendar years, the km schedule and the
 // drivers once each. Missing archives are simply empty; nothing is created.
 Result collect(const Options &options);
+// How many entries collect() would give, without building them.
+qsizetype count(const Options &options);
 
 // Word and tag for the kind column.
 QString kindText(Kind kind);

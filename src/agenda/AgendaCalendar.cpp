@@ -59,7 +59,7 @@ QByteArray toICalendar(const QVector<Entry> &entries, const QDateTime &stamp)
     made.zone = icaltimezone_get_utc_timezone();
     for (const Entry &e : entries) {
         icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_add_property(event, icalproperty_new_uid(e.uid.toUtf8().constData()));
+        icalcomponent_add_property(event, icalproperty_new_uid(e.uid().toUtf8().constData()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(made));
         icaltimetype end = dateOf(e.date.addDays(1));
         icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(e.date)));

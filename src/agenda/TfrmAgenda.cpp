@@ -264,7 +264,7 @@ QString TfrmAgenda::dueSoonText(const QDate &today)
 {
     Agenda::Options o = Agenda::savedOptions(today);
     o.days = 7;
-    const qsizetype n = Agenda::collect(o).entries.size();
+    const qsizetype n = Agenda::count(o);
     if (n == 0)
         return {};
     return n == 1 ? QStringLiteral("1 scadenza entro 7 giorni") : QStringLiteral("%1 scadenze entro 7 giorni").arg(n);

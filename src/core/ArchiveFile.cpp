@@ -185,7 +185,10 @@ QByteArrayView ArchiveFile::readNextView()
             throw ArchiveError("read past the last record");
         if (!m_file.seek((m_next - 1) * m_recordSize))
             throw ArchiveError("cannot position in the archive");
-        // The buffer is kept between chunks so that its pages are touched once.
+        // The buffer is kept between chunks, and between archives read with
+        // the same object, so that its pages are touched once.
+        if (m_aheadStore.capacity() < kReadAheadBytes)
+            m_aheadStore.reserve(kReadAheadBytes);
         m_aheadStore.resize(wanted * m_recordSize);
         qint64 got = 0;
         while (got < m_aheadStore.size()) {

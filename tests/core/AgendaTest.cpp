@@ -82,7 +82,7 @@ TEST_F(AgendaTest, VehicleDeadlinesAtTheEdgesOfTheDaysAsked)
     EXPECT_FALSE(r.entries[4].withinNotice());
     EXPECT_EQ(r.entries[2].what, QStringLiteral("Revisione"));
     EXPECT_EQ(r.entries[2].driver, QStringLiteral("Rossi"));
-    EXPECT_EQ(r.entries[2].uid, QStringLiteral("revisione-Parco_Automezzi.pro-1@quindora"));
+    EXPECT_EQ(r.entries[2].uid(), QStringLiteral("revisione-Parco_Automezzi.pro-1@quindora"));
 }
 
 TEST_F(AgendaTest, AppointmentsOfThisAndNextYearNotYetCarriedOut)
