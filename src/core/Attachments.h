@@ -12,7 +12,8 @@ QString folder();   // archive folder + "Documenti_Allegati", no trailing separa
 // nothing usable is left ("", ".", "..").
 QString fileName(QStringView name);
 // The full path of a stored name inside the folder; empty when the name
-// has no usable part or what is there leads out of the folder (a link).
+// has no usable part or what is there leads out of the folder (a link in
+// the file's place, or the folder itself a link).
 QString pathOf(QStringView name);
 // True when a file of that name is already in the folder.
 bool exists(QStringView name);
