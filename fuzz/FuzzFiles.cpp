@@ -102,7 +102,10 @@ void checkArchive(FuzzInput &in, const QString &archive)
         size = (1 << 20) / (1 + pick % 4) + in.byte() - 128;
         records = std::min(1 + in.byte() % 8, (5 << 19) / size);
     }
-    const QByteArray script = in.bytes(in.byte());
+    // Reads and writes of megabyte records are few, and the file grows to
+    // a few megabytes at most, so that an input takes well under a second.
+    const QByteArray script = in.bytes(records > 0 ? in.byte() % 24 : in.byte());
+    const qsizetype most = 6 << 20;
     QByteArray model = in.rest();
     if (records > 0) {
         QByteArray big;
@@ -149,6 +152,8 @@ void checkArchive(FuzzInput &in, const QString &archive)
             FUZZ_CHECK(file.recordCount() == count());
             break;
         case 4: {
+            if (model.size() > most)
+                break;
             // Another copy of the program adds a record, or part of one.
             const QByteArray more((op / 7) % 2 ? size : 1 + op % 3, char(op));
             FUZZ_CHECK(other.seek(other.size()) && other.write(more) == more.size());
@@ -168,12 +173,15 @@ void checkArchive(FuzzInput &in, const QString &archive)
             break;
         }
         default: {
+            if (model.size() > most)
+                break;
             // Appending overwrites a record never finished.
             const QByteArray bytes(size, char(op));
             FUZZ_CHECK(throws<ArchiveError>([&] { file.append(bytes + 'x'); }));
             const qint64 p = file.append(bytes);
             FUZZ_CHECK(p == count() + 1);
-            model = model.left((p - 1) * size) + bytes;
+            model.truncate((p - 1) * size);
+            model += bytes;
             next = p + 1;
             break;
         }
