@@ -14,4 +14,16 @@
         }                                                                                   \
     } while (0)
 
+// Whether `f` throws E; any other exception goes on and stops the run.
+template <typename E, typename F>
+bool throws(F f)
+{
+    try {
+        f();
+    } catch (const E &) {
+        return true;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);

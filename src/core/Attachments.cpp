@@ -47,6 +47,7 @@ QString pathOf(QStringView name)
     if (part.isEmpty())
         return {};
     const QString path = folder() + QLatin1Char('/') + part;
+    // A link in the file's place, or in the folder's, leads out of it.
     if (QFileInfo(path).isSymLink() || QFileInfo(folder()).isSymLink())
         return {};
     return path;

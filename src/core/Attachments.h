@@ -20,8 +20,8 @@ constexpr int kNameCapacity = 250;
 // True when the stored name fits a card record whole.
 bool fitsRecord(QStringView storedName);
 // The full path of a stored name inside the folder; empty when the name
-// has no usable part or what is there leads out of the folder (a link, or
-// the folder itself a link).
+// has no usable part or what is there leads out of the folder (a link in
+// the file's place, or the folder itself a link).
 QString pathOf(QStringView name);
 // True when a file of that name is already in the folder.
 bool exists(QStringView name);

@@ -173,6 +173,35 @@ QString normaliseAmount(QStringView text, int decimals)
     return s;
 }
 
+namespace {
+
+constexpr int kExactDigits = 36;
+
+// 10^0 to 10^38.
+const __int128 *powers10()
+{
+    static const auto table = [] {
+        std::array<__int128, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    return table.data();
+}
+
+__int128 power10(int n)
+{
+    return powers10()[n];
+}
+
+__int128 magnitude(__int128 v)
+{
+    return v < 0 ? -v : v;
+}
+
+} // namespace
+
 bool AmountSum::add(QStringView text)
 {
     DecimalText d;
@@ -187,13 +216,16 @@ bool AmountSum::add(QStringView text)
     if (negative)
         digits.remove(0, 1);
     digits += fraction;
-    // 36 digits always fit, with room for a great many of them to add up.
-    if (digits.size() > 36)
+    if (digits.size() > kExactDigits)
         return false;
     __int128 units = 0;
     for (QChar c : std::as_const(digits))
         units = units * 10 + (c.unicode() - '0');
-    m_units += negative ? -units : units;
+    // The total stays below 10^37 units, as the exact sums' totals do.
+    const __int128 total = m_units + (negative ? -units : units);
+    if (magnitude(total) >= power10(kExactDigits + 1))
+        return false;
+    m_units = total;
     return true;
 }
 
@@ -225,31 +257,6 @@ QString AmountSum::text() const
 }
 
 namespace {
-
-constexpr int kExactDigits = 36;
-
-// 10^0 to 10^38.
-const __int128 *powers10()
-{
-    static const auto table = [] {
-        std::array<__int128, 39> t{};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 10;
-        return t;
-    }();
-    return table.data();
-}
-
-__int128 power10(int n)
-{
-    return powers10()[n];
-}
-
-__int128 magnitude(__int128 v)
-{
-    return v < 0 ? -v : v;
-}
 
 // Trailing zeros of the fraction are dropped, so that equal numbers have
 // equal units and scale.

@@ -33,8 +33,8 @@ class AmountSum
 {
 public:
     explicit AmountSum(int decimals = 2) : m_decimals(decimals) {}
-    // False, and nothing added, when the text is not a number (or one too
-    // large for any sum).
+    // False, and nothing added, when the text is not a number, has more
+    // than 36 digits once rounded, or would take the total to 10^37 units.
     bool add(QStringView text);
     // The total with the amount normalisation: "0,00", "149,75".
     QString text() const;
