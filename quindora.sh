@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n qt6-image-formats-plugins
   fonts-liberation2 fonts-dejavu-core
-  libsodium-dev libical-dev googletest libgtest-dev libbenchmark-dev python3-icalendar
+  libsodium-dev libical-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev python3-icalendar
   poppler-utils libreoffice-calc-nogui
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
 )

@@ -374,7 +374,7 @@ void checkAttachments(FuzzInput &in, const QByteArray &header, const QString &ro
     if (plant != 0)
         FUZZ_CHECK(Attachments::pathOf(name).isEmpty() && !Attachments::exists(name));
     const QMap<QString, QByteArray> before = snapshot(root, folder);
-    const bool refused = throws<FileError>([&] { Attachments::copyIn(source); });
+    const bool refused = throws<FileError>([&] { Attachments::copyIn(source, part); });
     FUZZ_CHECK(refused == (part.isEmpty() || plant != 0));
     if (!refused) {
         FUZZ_CHECK(readFile(folder + u'/' + part) == content && !QFileInfo(folder + u'/' + part).isSymLink());

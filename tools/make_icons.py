@@ -34,6 +34,7 @@ glyphs = {
     'primo': (BLUE, '<path d="M19 18v28" ' + W + '/><path d="M46 18L25 32l21 14z" ' + F + '/>'),
     'indietro': (BLUE, '<path d="M42 16L20 32l22 16z" ' + F + '/>'),
     'avanti': (BLUE, '<path d="M22 16l22 16-22 16z" ' + F + '/>'),
+    'importa': (RED, '<path d="M22 16l22 16-22 16z" ' + F + '/>'),
     'ultimo': (BLUE, '<path d="M45 18v28" ' + W + '/><path d="M18 18l21 14-21 14z" ' + F + '/>'),
     'nuovo': (GREEN, doc + '<path d="M33 30v16M25 38h16" ' + W + '/>'),
     'salva': (GREEN, '<path d="M15 15h28l6 6v28H15z" ' + W + '/><path d="M22 15v11h17V15M22 49V37h20v12" ' + W + '/>'),

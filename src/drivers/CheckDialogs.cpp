@@ -41,7 +41,7 @@ QString message(const char *utf8)
 } // namespace
 
 CheckDialog::CheckDialog(const Setup &setup, QWidget *parent)
-    : SmallWindow(QLatin1String(setup.name), QString::fromUtf8(setup.caption), QSize(480, 176), parent)
+    : SmallWindow(QLatin1String(setup.name), QString::fromUtf8(setup.caption), QSize(480, 176), parent, CloseButton::Yes)
 {
     lblTitolo = addText(this, QString::fromUtf8(setup.title), QRect(20, 14, 440, 36));
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));

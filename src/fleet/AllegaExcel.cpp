@@ -79,7 +79,7 @@ void TfrmAllegaExcel::open(TfrmAutoparco *card)
 }
 
 TfrmAllegaExcel::TfrmAllegaExcel(TfrmAutoparco *card, QWidget *parent)
-    : SmallWindow(QStringLiteral("TfrmAllegaExcel"), QStringLiteral(" Gestione costi veicolo"), QSize(900, 620), parent),
+    : SmallWindow(QStringLiteral("TfrmAllegaExcel"), QStringLiteral(" Gestione costi veicolo"), QSize(900, 620), parent, CloseButton::Yes),
       m_card(card)
 {
     const int w = 900, h = 620;

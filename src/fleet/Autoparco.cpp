@@ -164,7 +164,7 @@ const QVector<FieldRow> &TfrmAutoparco::fieldTable()
 }
 
 TfrmAutoparco::TfrmAutoparco(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmAutoparco"), QStringLiteral("Parco Automezzi"), QColor(0x3A, 0x7C, 0xB8), QSize(996, 692),
+    : CardForm({QStringLiteral("TfrmAutoparco"), QStringLiteral(" Quindora 5.0 - Parco Automezzi"), QColor(0x3A, 0x7C, 0xB8), QSize(996, 692),
                 &VehicleRecord::layout(), &VehicleRecord::path, kRequired,
                 QStringLiteral("Pronto per registrare una nuova scheda...")},
                parent)
@@ -212,7 +212,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
         px += 40;
     }
     auto *costi = new PictureButton(QStringLiteral("btnCosti"), QStringLiteral("Costi"), QStringLiteral("costi"), pan, QSize(24, 24));
-    costi->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    costi->setCaptionBeside();
     costi->setGeometry(206, 262, 120, 36);
     connect(costi, &QToolButton::clicked, this, [this] { TfrmAllegaExcel::open(this); });
 

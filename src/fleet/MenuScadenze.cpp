@@ -81,7 +81,7 @@ TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
     for (const ListRow &row : kLists) {
         auto *b = new PictureButton(QLatin1String(row.button), QString::fromUtf8(row.buttonCaption), QStringLiteral("tile_imminenti"), pan,
                                     QSize(36, 36));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setCaptionBeside();
         b->setFont(FormKit::verdana(15, true));
         b->setGeometry(100, y, 420, 64);
         b->setStyleSheet(QStringLiteral(

@@ -35,7 +35,8 @@ void TfrmSlideshow_Automezzi::showEvent(QShowEvent *e)
     TfrmZoom::showEvent(e);
     imgBianco->setGeometry(imgFoto->geometry());
     if (!e->spontaneous()) {
-        imgFoto->setImage(imgBianco->image());
+        // The blank picture at its own size: enlarged it would blur.
+        imgFoto->setImage(imgBianco->image(), false);
         Timer->start();
     }
 }
@@ -75,6 +76,9 @@ void TfrmSlideshow_Automezzi::TimerTimer()
         QDir().mkpath(VehicleRecord::photoFolder());
         const QString path = VehicleRecord::photoPath(k + 1);
         const QImage photo = FormKit::readPicture(path);
-        imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
+        if (photo.isNull())
+            imgFoto->setImage(imgBianco->image(), false);
+        else
+            imgFoto->setImage(photo);
     }
 }

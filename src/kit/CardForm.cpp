@@ -89,11 +89,12 @@ CardForm::CardForm(const CardConfig &config, QWidget *parent)
     lblPosizione = new QLabel(panel());
     lblPosizione->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione->hide();
-    // Takes the focus on Salva so the field being edited finishes first.
+    // Takes the focus on Salva so the field being edited finishes first;
+    // never a stop of the Tab key.
     m_focusButton = new QPushButton(panel());
     m_focusButton->setObjectName(QStringLiteral("btnFocus"));
     m_focusButton->setGeometry(0, 0, 0, 0);
-    m_focusButton->setFocusPolicy(Qt::StrongFocus);
+    m_focusButton->setFocusPolicy(Qt::NoFocus);
 }
 
 void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight)
@@ -104,6 +105,7 @@ void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, i
         auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
         btn->setGeometry(x, 8, buttonWidth, buttonHeight);
         btn->setFont(FormKit::verdana(10));
+        m_toolbar.append(btn);
         x += buttonWidth;
         if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {
             auto *caption = new QLabel(QStringLiteral("Scheda n."), pan);
@@ -148,6 +150,21 @@ void CardForm::finishSetup()
             connect(b, &QAbstractButton::clicked, this, slot);
     if (auto *esci = findChild<QAbstractButton *>(QStringLiteral("cmdEsci")))
         connect(esci, &QAbstractButton::clicked, this, &QWidget::close);
+
+    // Tab goes as the eye does: the fields in their Enter order, then the
+    // toolbar from left to right, then the card's other buttons.
+    QWidget *first = firstField();
+    if (!first || m_toolbar.isEmpty())
+        return;
+    QWidget *lastField = first;
+    for (QWidget *w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && m_controls.contains(w))
+            lastField = w;
+    QWidget *previous = lastField;
+    for (QWidget *b : std::as_const(m_toolbar)) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
 }
 
 QVector<Hint> CardForm::pagingHints()
@@ -183,8 +200,11 @@ void CardForm::notice(Platform::MessageKind kind, const QString &text)
 void CardForm::showEvent(QShowEvent *e)
 {
     ModuleWindow::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         clearCard();
+        if (panInfo && !m_config.readyText.isEmpty())
+            panInfo->setText(m_config.readyText);
+    }
 }
 
 void CardForm::clearCard()

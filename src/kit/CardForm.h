@@ -132,5 +132,6 @@ private:
     QByteArray m_loaded;             // the record as read, to see others' saves
     qint64 m_loadedPosition = 0;
     QVector<QWidget *> m_controls;     // one per record field, may be null
+    QList<QWidget *> m_toolbar;        // left to right
     QPushButton *m_focusButton = nullptr;
 };

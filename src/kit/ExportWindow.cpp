@@ -229,7 +229,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
-    : SmallWindow(setup.objectName, setup.caption, QSize(1000, 640), parent),
+    : SmallWindow(setup.objectName, setup.caption, QSize(1000, 640), parent, CloseButton::Yes),
       m_setup(setup)
 {
     auto *logo = new QLabel(this);

@@ -188,7 +188,7 @@ void FormWindow::resizeEvent(QResizeEvent *)
 
 PictureButton::PictureButton(const QString &objectName, const QString &caption, const QString &svg,
                              QWidget *parent, QSize iconSize)
-    : QToolButton(parent)
+    : QToolButton(parent), m_svg(svg)
 {
     setObjectName(objectName);
     setText(caption);
@@ -207,6 +207,57 @@ PictureButton::PictureButton(const QString &objectName, const QString &caption, 
         "QToolButton:pressed { background: #C9E2F7; }"
         "QToolButton:disabled { color: #A0A8B0; }"));
 }
+
+void PictureButton::setCaptionBeside()
+{
+    // The picture drawn with a transparent band on its right keeps the
+    // caption off it.
+    const QSize s = iconSize();
+    const int gap = std::max(8, s.width() / 3);
+    QPixmap pm((s + QSize(gap, 0)) * 2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.drawPixmap(0, 0, FormKit::picture(m_svg, s * 2));
+    p.end();
+    setIcon(QIcon(pm));
+    setIconSize(s + QSize(gap, 0));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void PictureButton::paintEvent(QPaintEvent *e)
+{
+    QToolButton::paintEvent(e);
+    if (hasFocus())
+        paintFocusMark(this);
+}
+
+void paintFocusMark(QWidget *button)
+{
+    QPainter p(button);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(QColor(0x8A, 0x6D, 0x00), 3));
+    p.drawRoundedRect(r, 6, 6);
+    p.setPen(QPen(FormKit::kYellow, 2));
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+}
+
+namespace {
+// The dialogs' plain button, with the focus mark.
+class KitButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPushButton::paintEvent(e);
+        if (hasFocus())
+            paintFocusMark(this);
+    }
+};
+} // namespace
 
 ClickPicture::ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent)
     : QLabel(parent), m_svg(svg)
@@ -319,9 +370,10 @@ QImage FormKit::readPicture(const QString &path)
     return reader.read();
 }
 
-void PictureBox::setImage(const QImage &image)
+void PictureBox::setImage(const QImage &image, bool enlarge)
 {
     m_image = image;
+    m_enlarge = enlarge;
     update();
 }
 
@@ -331,7 +383,9 @@ void PictureBox::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    if (!m_enlarge && s.width() > m_image.width())
+        s = m_image.size();
     const QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
     p.drawImage(r, m_image);
 }
@@ -613,6 +667,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *field = static_cast<QWidget *>(watched);
+        // A field destroyed after its frame still loses the focus.
+        if (!m_frame)
+            return false;
         switch (event->type()) {
         case QEvent::FocusIn: m_frame->show(); break;
         case QEvent::FocusOut: m_frame->hide(); break;
@@ -727,7 +784,7 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
 
 QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new KitButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(geometry);
     b->setAutoDefault(false);

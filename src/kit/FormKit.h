@@ -78,6 +78,10 @@ private:
 // A gradient-filled fixed-size dialog body used by the small windows.
 void paintGradient(QWidget *w, const QColor &top);
 
+// The mark of the button that has the keyboard focus: a yellow frame with a
+// dark edge, drawn over whatever look the button has.
+void paintFocusMark(QWidget *button);
+
 // Picture-button: an SVG picture with its caption below.
 class PictureButton : public QToolButton
 {
@@ -85,6 +89,14 @@ class PictureButton : public QToolButton
 public:
     PictureButton(const QString &objectName, const QString &caption, const QString &svg,
                   QWidget *parent, QSize iconSize = QSize(32, 32));
+    // Caption beside the picture, a little apart from it.
+    void setCaptionBeside();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_svg;
 };
 
 // A picture that acts as a button (hub tiles, corner pictures).
@@ -111,7 +123,8 @@ class PictureBox : public QLabel
     Q_OBJECT
 public:
     PictureBox(const QString &objectName, QWidget *parent);
-    void setImage(const QImage &image);
+    // `enlarge` false: a picture smaller than the box keeps its own size.
+    void setImage(const QImage &image, bool enlarge = true);
     const QImage &image() const { return m_image; }
 signals:
     void clicked();
@@ -122,6 +135,7 @@ protected:
 
 private:
     QImage m_image;
+    bool m_enlarge = true;
 };
 
 // Link text: dark blue, orange while the mouse button is held on it.

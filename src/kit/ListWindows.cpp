@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -69,6 +70,13 @@ int LinesList::selectedRow() const
 {
     const QModelIndex i = currentIndex();
     return i.isValid() && selectionModel()->isSelected(i) ? i.row() : -1;
+}
+
+void LinesList::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QListView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        emit doubleClickedAnywhere();
 }
 
 void LinesList::selectRow(int row)
@@ -228,7 +236,7 @@ SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
                        m_setup.footerWithTime ? ListOps::footerWithTime() : ListOps::footerWithDate());
     });
     if (setup.handOff) {
-        connect(lstRecords, &QListView::doubleClicked, this, [this] {
+        connect(lstRecords, &LinesList::doubleClickedAnywhere, this, [this] {
             const int row = lstRecords->selectedRow();
             if (row >= 0)
                 ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), m_setup.handOff);

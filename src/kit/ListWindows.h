@@ -37,6 +37,13 @@ public:
     int selectedRow() const;
     void selectRow(int row);
 
+signals:
+    // A double click anywhere in the list: on a line or below the last one.
+    void doubleClickedAnywhere();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
 private:
     LinesModel *m_model;
 };

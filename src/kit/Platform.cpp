@@ -16,6 +16,14 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#if QUINDORA_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#include <cstring>
+#endif
 
 #include "core/FormRules.h"
 #include "kit/Report.h"
@@ -50,9 +58,105 @@ QMessageBox::Icon iconOf(Platform::MessageKind kind)
     return QMessageBox::NoIcon;
 }
 
+#if QUINDORA_XCB
+xcb_atom_t x11Atom(xcb_connection_t *c, const char *name)
+{
+    const auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+}
+
+QByteArray x11Property(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+{
+    const auto cookie = xcb_get_property(c, 0, w, property, type, 0, 64);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    QByteArray value;
+    if (reply)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
+// Openbox keeps the minimise and maximise buttons on every dialog whatever
+// the Motif hints ask, and leaves them off only the helper window types; a
+// fixed dialog is therefore typed for it as a menu window as well.
+bool underOpenbox(xcb_connection_t *c, xcb_window_t root)
+{
+    static const bool openbox = [c, root] {
+        const QByteArray check = x11Property(c, root, x11Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        if (check.size() < int(sizeof(xcb_window_t)))
+            return false;
+        xcb_window_t wm;
+        std::memcpy(&wm, check.constData(), sizeof wm);
+        return x11Property(c, wm, x11Atom(c, "_NET_WM_NAME"), x11Atom(c, "UTF8_STRING")) == "Openbox";
+    }();
+    return openbox;
+}
+
+void markHelperWindow(QWidget *dialog)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !dialog->windowHandle())
+        return;
+    xcb_connection_t *c = x11->connection();
+    if (!c)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (!underOpenbox(c, root))
+        return;
+    const xcb_atom_t types[] = {x11Atom(c, "_NET_WM_WINDOW_TYPE_MENU"), x11Atom(c, "_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(dialog->winId()), x11Atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(c);
+}
+#else
+void markHelperWindow(QWidget *) {}
+#endif
+
+const char *const kFixedFrame = "quindoraFixedFrame";
+
+// Watches a fixed dialog: typed before each showing, brought back when minimised.
+class FixedFrame : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            // Shown, not yet mapped: the window manager reads the type at mapping.
+            markHelperWindow(dialog);
+        } else if (event->type() == QEvent::WindowStateChange && dialog->isMinimized()) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                for (QWidget *w = dialog; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+                    if (w->isMinimized())
+                        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                dialog->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 namespace Platform {
+
+void fixedFrame(QWidget *dialog, bool closeButton)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeButton)
+        flags |= Qt::WindowCloseButtonHint;
+    dialog->setWindowFlags(flags);
+    if (!dialog->property(kFixedFrame).toBool()) {
+        dialog->setProperty(kFixedFrame, true);
+        dialog->installEventFilter(new FixedFrame(dialog));
+    }
+}
 
 void setScript(Script *script)
 {
@@ -73,6 +177,7 @@ void notice(QWidget *parent, MessageKind kind, const QString &text)
     QMessageBox box(iconOf(kind), titleOf(kind), text,
                     kind == MessageKind::Plain ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel,
                     parent);
+    fixedFrame(&box, true);
     box.exec();
 }
 
@@ -84,11 +189,14 @@ bool question(QWidget *parent, const QString &text)
     }
     QMessageBox box(iconOf(MessageKind::Confirmation), titleOf(MessageKind::Confirmation), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    fixedFrame(&box, true);
     return box.exec() != QMessageBox::No;
 }
 
 int runModal(QDialog *dialog)
 {
+    if (dialog->minimumSize() == dialog->maximumSize() && !dialog->property(kFixedFrame).toBool())
+        fixedFrame(dialog, dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     if (g_script) {
         dialog->setModal(true);
         dialog->show();
@@ -320,6 +428,7 @@ bool inputText(QWidget *parent, const QString &caption, const QString &prompt, Q
         return true;
     }
     QInputDialog box(parent);
+    fixedFrame(&box, true);
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setTextValue(*value);

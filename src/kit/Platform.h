@@ -23,6 +23,11 @@ void notice(QWidget *parent, MessageKind kind, const QString &text);
 inline void plain(QWidget *parent, const QString &text) { notice(parent, MessageKind::Plain, text); }
 // Yes/No question; true unless the answer is No.
 bool question(QWidget *parent, const QString &text);
+// The frame of a fixed-size dialog: a title bar without minimise and
+// maximise buttons, with a close button only when `closeButton`. A dialog
+// that the window manager minimises all the same comes straight back, and
+// so does the window it serves.
+void fixedFrame(QWidget *dialog, bool closeButton);
 // Shows a dialog modally and returns its result.
 int runModal(QDialog *dialog);
 // A fresh dialog of type T for one use: created, shown modally, destroyed.

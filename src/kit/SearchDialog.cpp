@@ -79,7 +79,7 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
     connect(stampa, &QPushButton::clicked, this,
             [this] { ListOps::print(this, m_setup.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
-    connect(lstRecords, &QListView::doubleClicked, this, &SearchDialog::handOff);
+    connect(lstRecords, &LinesList::doubleClickedAnywhere, this, &SearchDialog::handOff);
 }
 
 void SearchDialog::showEvent(QShowEvent *e)

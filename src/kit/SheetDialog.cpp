@@ -25,7 +25,7 @@ QImage blankPicture()
 
 SheetDialog::SheetDialog(const SheetSetup &setup, QWidget *card, QWidget *parent)
     : SmallWindow(setup.objectName, setup.preview ? QStringLiteral(" Anteprima di stampa") : QStringLiteral(" Stampa documento"),
-                  QSize(420, 230), parent),
+                  QSize(420, 230), parent, CloseButton::Yes),
       m_setup(setup), m_card(card)
 {
     auto *logo = new QLabel(this);

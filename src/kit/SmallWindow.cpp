@@ -10,10 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-SmallWindow::SmallWindow(const QString &objectName, const QString &caption, QSize clientSize, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+SmallWindow::SmallWindow(const QString &objectName, const QString &caption, QSize clientSize, QWidget *parent, CloseButton close)
+    : QDialog(parent)
 {
     FormKit::applyFormats();
+    Platform::fixedFrame(this, close == CloseButton::Yes);
     setObjectName(objectName);
     setWindowTitle(caption);
     setFixedSize(clientSize);

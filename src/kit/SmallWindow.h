@@ -8,12 +8,15 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-// A fixed-size dialog without system buttons, painted with a light gradient.
+// A fixed-size dialog, painted with a light gradient, whose title bar has
+// no system buttons (or, when asked, a close button only).
 class SmallWindow : public QDialog
 {
     Q_OBJECT
 public:
-    SmallWindow(const QString &objectName, const QString &caption, QSize clientSize, QWidget *parent);
+    enum class CloseButton { No, Yes };
+    SmallWindow(const QString &objectName, const QString &caption, QSize clientSize, QWidget *parent,
+                CloseButton close = CloseButton::No);
 
 protected:
     void paintEvent(QPaintEvent *) override;

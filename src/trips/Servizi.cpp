@@ -165,7 +165,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
     };
     for (const Place &p : kPlaces)
         addField(p.control, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w, 0));
-    auto *impVeicolo = new PictureButton(QStringLiteral("impVeicolo"), QString(), QStringLiteral("avanti"), pan, QSize(18, 18));
+    auto *impVeicolo = new PictureButton(QStringLiteral("impVeicolo"), QString(), QStringLiteral("importa"), pan, QSize(18, 18));
     impVeicolo->setGeometry(kL + 304, kTop + 4 * kRow + 15, 28, 28);
 
     chkInCorso = new QCheckBox(QStringLiteral("Viaggio in corso"), pan);
