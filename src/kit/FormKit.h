@@ -158,6 +158,8 @@ struct FieldRow {
         DigitsOnly = 1024, // digits keys; emptied on leaving unless all digits
         DigitsZero = 2048, // digits keys; "0" when left empty
         Computed = 4096,   // read-only result: never takes the focus
+        Whole = 8192,      // a paste holding a character the keys refuse is
+                           // refused whole: nothing later reads it as a number
     };
     const char *control;
     int capacity;

@@ -278,11 +278,11 @@ private slots:
         };
         type(f, "txtAnno", QStringLiteral("12"));
         refused("two digits");
-        // A pasted path loses its non-digits; one that arrives whole is refused too.
+        // A pasted path arrives whole and is refused.
         f->txtAnno->selectAll();
         QGuiApplication::clipboard()->setText(QStringLiteral("../x"));
         QTest::keyClick(f->txtAnno, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f->txtAnno->text(), QString());
+        QCOMPARE(f->txtAnno->text(), QStringLiteral("../x"));
         refused("pasted path");
         f->txtAnno->setText(QStringLiteral("../x"));
         refused("path");
