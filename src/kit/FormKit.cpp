@@ -385,7 +385,7 @@ QString fieldStyle(const QColor &rest)
 class FieldController : public QObject
 {
 public:
-    FieldController(QWidget *form, FieldStyle style, std::function<void(QWidget *, const QString &)> openPicker)
+    FieldController(QWidget *form, FieldStyle style, OpenPicker openPicker)
         : QObject(form), m_form(form), m_style(style), m_openPicker(std::move(openPicker))
     {
     }
@@ -485,7 +485,7 @@ protected:
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 return false;
             if (m_openPicker && row.dateToken)
-                m_openPicker(m_form, QString::fromLatin1(row.dateToken));
+                m_openPicker(m_form, QString::fromLatin1(row.dateToken), key->text());
             return true;
         }
         if (enter) {
@@ -637,7 +637,7 @@ private:
 
     QWidget *m_form;
     FieldStyle m_style;
-    std::function<void(QWidget *, const QString &)> m_openPicker;
+    OpenPicker m_openPicker;
     QHash<QLineEdit *, FieldRow> m_rows;
     QHash<QObject *, FieldRow> m_combos;
 };
@@ -732,8 +732,7 @@ QFrame *addHighlightFrame(QWidget *field, const QString &frameName)
     return frame;
 }
 
-void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
-                   std::function<void(QWidget *, const QString &)> openPicker)
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style, OpenPicker openPicker)
 {
     auto *controller = new FieldController(form, style, std::move(openPicker));
     QWidget *previous = nullptr;

@@ -130,28 +130,66 @@ private slots:
         QVERIFY(search.isVisible());
     }
 
-    void typedDigitsInThePickerChangeNothingEnterImports()
+    // The key that opens the picker and the keys after it make the date of
+    // its entry line; Enter imports it when it is a date, else says why.
+    void aDateTypedIntoThePickerIsImported()
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
         auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
         GuiHarness::activate(card);
         auto *bollo = child<QLineEdit>(card, "txtScadBollo");
-        QDate afterTyping;
+        const QString before = QStringLiteral("01/01/2020");
+        const QString incomplete = QStringLiteral("Data incompleta: digitare gg/mm/aaaa.");
+        const struct {
+            QString keys;        // the first opens the picker; Enter follows
+            const char *shown;   // in the entry line
+            QDate calendar;      // the day the calendar shows then
+            const char *stored;  // null: the picker stays open and says why
+            QString why;
+        } cases[] = {
+            {QStringLiteral("20/12/2026"), "20/12/2026", QDate(2026, 12, 20), "20/12/2026", {}},
+            {QStringLiteral("20122026"), "20/12/2026", QDate(2026, 12, 20), "20/12/2026", {}},
+            {QStringLiteral("5/3/2026"), "05/03/2026", QDate(2026, 3, 5), "05/03/2026", {}},
+            {QStringLiteral("20/12/26"), "20/12/26", QDate(2024, 1, 9), nullptr, incomplete},
+            {QStringLiteral("31/02/2026"), "31/02/2026", QDate(2024, 1, 9), nullptr, QStringLiteral("La data 31/02/2026 non esiste.")},
+            {QStringLiteral("2a"), "2", QDate(2024, 1, 9), nullptr, incomplete},
+            {QStringLiteral("20/12/20277"), "20/12/2027", QDate(2027, 12, 20), "20/12/2027", {}},
+        };
+        for (const auto &c : cases) {
+            bollo->setText(before);
+            QString shown, why;
+            QDate calendar;
+            bool open = false;
+            h.script.onModal = [&](QDialog *d) {
+                GuiHarness::activate(d);
+                auto *picker = qobject_cast<TfrmCalendario *>(d);
+                QTest::keyClicks(QApplication::focusWidget(), c.keys.mid(1));
+                shown = picker->txtData->text();
+                calendar = picker->calAppuntamenti->selectedDate();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                open = d->isVisible();
+                why = open ? picker->lblAvviso->text() : QString();
+                if (open)
+                    click(child(d, "btnAnnulla"));
+            };
+            bollo->setFocus();
+            QTest::keyClick(bollo, c.keys.at(0).toLatin1());
+            QCOMPARE(shown, QString::fromLatin1(c.shown));
+            QCOMPARE(calendar, c.calendar);
+            QCOMPARE(open, !c.stored);
+            QCOMPARE(why, c.why);
+            QCOMPARE(bollo->text(), c.stored ? QString::fromLatin1(c.stored) : before);
+        }
+
+        // The arrows still move the day, and the entry line follows it.
         h.script.onModal = [&](QDialog *d) {
             GuiHarness::activate(d);
-            auto *picker = qobject_cast<TfrmCalendario *>(d);
-            QWidget *keys = QApplication::focusWidget();
-            QVERIFY(keys && picker->calAppuntamenti->isAncestorOf(keys));
-            QTest::keyClicks(keys, QStringLiteral("20122026"));
-            afterTyping = picker->calAppuntamenti->selectedDate();
-            QVERIFY(d->isVisible());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);   // arrows still move the day
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(qobject_cast<TfrmCalendario *>(d)->txtData->text(), QStringLiteral("10/01/2024"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         };
-        bollo->setFocus();
         QTest::keyClick(bollo, Qt::Key_2);
-        QCOMPARE(afterTyping, QDate(2024, 1, 9));
         QCOMPARE(bollo->text(), QStringLiteral("10/01/2024"));
 
         // A double click on a day imports it too.
