@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 
 #include <memory>
 #include <QLabel>
@@ -138,6 +139,10 @@ const QVector<Hint> kHints = {
 const char *const kPhotoNotSaved =
     "Attenzione: non \u00e8 stato possibile salvare la foto del veicolo; la foto in archivio \u00e8 rimasta quella di prima.\n\r\n\r"
     "Accertarsi di possedere i privilegi di scrittura nella cartella delle foto.";
+
+const char *const kPhotoNotExported =
+    "Attenzione: non \u00e8 stato possibile salvare la foto nel file \"%1\".\n\r\n\r"
+    "Accertarsi di possedere i privilegi di scrittura nella cartella scelta e di aver indicato un formato di immagine valido (ad esempio .jpg).";
 
 const QVector<RequiredField> kRequired = {
     {"txtTipo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
@@ -275,13 +280,25 @@ void TfrmAutoparco::btnCaricaFotoClick()
 
 void TfrmAutoparco::btnSalvaFotoClick()
 {
-    const QString path = Platform::saveFileName(this, QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."),
-                                                QStringLiteral("Foto.jpg"), QStringLiteral("File Jpeg (*.jpg)"));
+    QString path = Platform::saveFileName(this, QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."),
+                                          QStringLiteral("Foto.jpg"), QStringLiteral("File Jpeg (*.jpg)"));
     if (path.isEmpty())
         return;
-    // The format follows the chosen name's extension.
-    if (!SafeFile::isRegularOrMissing(path) || !imgFoto->image().save(path))
-        showBlank();
+    // A name without an extension takes the filter's; the format follows
+    // the extension. A failure leaves the preview and the card as they were.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg");
+    try {
+        const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            throw FileError("no such picture format");
+        SafeFile::Writer out(path);
+        if (!imgFoto->image().save(&out, format.constData(), 90))
+            throw FileError("cannot write the picture");
+        out.commit();
+    } catch (const FileError &) {
+        notice(Platform::MessageKind::Warning, QString::fromUtf8(kPhotoNotExported).arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void TfrmAutoparco::btnZoomFotoClick()

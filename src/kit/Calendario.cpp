@@ -6,7 +6,10 @@
 #include "kit/Forms.h"
 #include "kit/Platform.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,31 +55,127 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
     setFont(FormKit::verdana());
 
     auto *prompt = new QLabel(QStringLiteral("Importare una data:"), this);
-    prompt->setGeometry(12, 8, 229, 20);
+    prompt->setGeometry(8, 8, 134, 22);
+    // The typed date; the keys reach it from anywhere in the picker, so the
+    // arrows keep moving the day.
+    txtData = new QLineEdit(this);
+    txtData->setObjectName(QStringLiteral("txtData"));
+    txtData->setGeometry(144, 6, 101, 26);
+    txtData->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+    txtData->setAlignment(Qt::AlignCenter);
+    txtData->setReadOnly(true);
+    txtData->setFocusPolicy(Qt::NoFocus);
+    txtData->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 0 2px; }"));
     calAppuntamenti = new QCalendarWidget(this);
     calAppuntamenti->setObjectName(QStringLiteral("calAppuntamenti"));
-    calAppuntamenti->setGeometry(8, 32, 237, 208);
+    calAppuntamenti->setGeometry(8, 36, 237, 192);
     calAppuntamenti->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     calAppuntamenti->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calAppuntamenti->setSelectedDate(Clock::today());
-    // Typed digits must not pick a date behind the user's back: the arrow
-    // keys move the day, Enter or a double click imports it.
+    // Typed digits go to txtData, never straight to the calendar.
     calAppuntamenti->setDateEditEnabled(false);
+    lblAvviso = new QLabel(this);
+    lblAvviso->setObjectName(QStringLiteral("lblAvviso"));
+    lblAvviso->setGeometry(8, 229, 237, 20);
+    lblAvviso->setFont(FormKit::tahoma(11));
+    lblAvviso->setStyleSheet(QStringLiteral("color: #B00000;"));
 
-    QPushButton *importa = addButton(this, QStringLiteral("btnImportaData"), QStringLiteral("Importa"), QRect(20, 252, 100, 30));
-    QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(133, 252, 100, 30));
+    QPushButton *importa = addButton(this, QStringLiteral("btnImportaData"), QStringLiteral("Importa"), QRect(20, 254, 100, 30));
+    QPushButton *annulla = addButton(this, QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(133, 254, 100, 30));
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
 
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const bool yearBox = qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+        if (w->focusPolicy() != Qt::NoFocus && !yearBox)
+            w->installEventFilter(this);
+    }
     connect(importa, &QPushButton::clicked, this, &TfrmCalendario::btnImportaDataClick);
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(calAppuntamenti, &QCalendarWidget::activated, this, &TfrmCalendario::btnImportaDataClick);
+    // A day picked with the arrows or the mouse is the date from then on.
+    connect(calAppuntamenti, &QCalendarWidget::selectionChanged, this, [this] {
+        if (m_typing)
+            return;
+        txtData->setText(FormRules::formatDate(calAppuntamenti->selectedDate()));
+        lblAvviso->clear();
+    });
+}
+
+namespace {
+
+QString whyNot(const QString &typed)
+{
+    if (typed.size() < 10)
+        return QStringLiteral("Data incompleta: digitare gg/mm/aaaa.");
+    return QStringLiteral("La data %1 non esiste.").arg(typed);
+}
+
+} // namespace
+
+void TfrmCalendario::setTyped(const QString &text)
+{
+    m_typing = true;
+    txtData->setText(text);
+    const QDate date = FormRules::parseDate(text);
+    if (date.isValid())
+        calAppuntamenti->setSelectedDate(date);
+    lblAvviso->setText(text.size() == 10 && !date.isValid() ? whyNot(text) : QString());
+    m_typing = false;
+}
+
+void TfrmCalendario::typeChar(QChar c)
+{
+    QString text = txtData->text();
+    const qsizetype slashes = text.count(QLatin1Char('/'));
+    const qsizetype group = text.size() - (text.lastIndexOf(QLatin1Char('/')) + 1);
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && text.size() < 10) {
+        if (slashes < 2 && group == 2)
+            text += QLatin1Char('/');
+        setTyped(text + c);
+    } else if ((c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-')) && slashes < 2 && group > 0) {
+        // "5/" stands for "05/".
+        if (group == 1)
+            text.insert(text.size() - 1, QLatin1Char('0'));
+        setTyped(text + QLatin1Char('/'));
+    } else {
+        lblAvviso->setText(text.size() >= 10 ? QStringLiteral("Data completa: premere Invio per importarla.")
+                                             : QStringLiteral("Digitare la data in cifre: gg/mm/aaaa."));
+    }
+}
+
+bool TfrmCalendario::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+        setTyped(key->key() == Qt::Key_Backspace ? txtData->text().chopped(std::min<qsizetype>(1, txtData->text().size())) : QString());
+        return true;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    // The space bar still presses a button.
+    if (text == QLatin1String(" ") && qobject_cast<QAbstractButton *>(watched))
+        return false;
+    for (QChar c : text)
+        typeChar(c);
+    return true;
 }
 
 void TfrmCalendario::btnImportaDataClick()
 {
-    const QString date = FormRules::formatDate(calAppuntamenti->selectedDate());
+    // What is typed is imported when it is a date; nothing typed: the day
+    // of the calendar.
+    const QString typed = txtData->text();
+    const QDate chosen = typed.isEmpty() ? calAppuntamenti->selectedDate() : FormRules::parseDate(typed);
+    if (!chosen.isValid()) {
+        lblAvviso->setText(whyNot(typed));
+        return;
+    }
+    const QString date = FormRules::formatDate(chosen);
     for (const TokenTarget &t : kTargets) {
         if (lblMemory->text() != QLatin1String(t.token))
             continue;
@@ -90,9 +189,12 @@ void TfrmCalendario::btnImportaDataClick()
     }
 }
 
-void TfrmCalendario::pick(QWidget *caller, const QString &token)
+void TfrmCalendario::pick(QWidget *caller, const QString &token, const QString &typed)
 {
     TfrmCalendario picker(caller);
     picker.lblMemory->setText(token);
+    for (QChar c : typed)
+        if (c.isPrint())
+            picker.typeChar(c);
     Platform::runModal(&picker);
 }

@@ -3,6 +3,7 @@
 #include "core/CountedString.h"
 #include "core/SafeFile.h"
 #include <QImageReader>
+#include <QInputMethodEvent>
 
 #include "core/FormRules.h"
 
@@ -438,7 +439,7 @@ QString fieldStyle(const QColor &rest)
 class FieldController : public QObject
 {
 public:
-    FieldController(QWidget *form, FieldStyle style, std::function<void(QWidget *, const QString &)> openPicker)
+    FieldController(QWidget *form, FieldStyle style, OpenPicker openPicker)
         : QObject(form), m_form(form), m_style(style), m_openPicker(std::move(openPicker))
     {
     }
@@ -538,7 +539,7 @@ protected:
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 return false;
             if (m_openPicker && row.dateToken)
-                m_openPicker(m_form, QString::fromLatin1(row.dateToken));
+                m_openPicker(m_form, QString::fromLatin1(row.dateToken), key->text());
             return true;
         }
         if (enter) {
@@ -565,21 +566,56 @@ private:
         return false;
     }
 
-    // Text that arrives by paste or drop passes the same filter as typed
-    // keys: the characters the field refuses are left out. Decomposed
-    // accents are composed first, so that they count (and are stored) as
-    // the one letter they show.
-    static void insertFiltered(QLineEdit *field, const QString &text, unsigned rules)
+    // Fields whose value is a number or a code.
+    static constexpr unsigned kNumber = FieldRow::Plate | FieldRow::Amount | FieldRow::Amount4 | FieldRow::Amount2
+                                        | FieldRow::Digits | FieldRow::Km | FieldRow::DigitsOnly | FieldRow::DigitsZero;
+
+    // Text put in other than by typing. Decomposed accents are composed
+    // first, so that they count (and are stored) as the one letter they
+    // show. A number or a code never loses characters, which would make it
+    // another one: it goes in as it is (blanks at its ends aside), for the
+    // rule on leaving and the card's checks to judge, or, in a field that
+    // nothing reads as a number, not at all.
+    static void insertPasted(QLineEdit *field, const QString &text, unsigned rules)
     {
+        const QString composed = text.normalized(QString::NormalizationForm_C);
         QString kept;
-        for (QChar c : text.normalized(QString::NormalizationForm_C))
-            if (c.isPrint() && !refuses(rules, c))
-                kept += c;
+        if (!(rules & kNumber)) {
+            for (QChar c : composed)
+                if (c.isPrint())
+                    kept += c;
+        } else {
+            kept = FormRules::trimmed(composed);
+            const bool foreign = std::any_of(kept.begin(), kept.end(), [rules](QChar c) { return !c.isPrint() || refuses(rules, c); });
+            if (foreign && (rules & (FieldRow::Plate | FieldRow::Whole))) {
+                QApplication::beep();
+                return;
+            }
+            for (QChar &c : kept)
+                if (!c.isPrint())
+                    c = QLatin1Char(' ');
+        }
         field->insert(kept);
     }
 
+    // Text committed by an input method takes the paste's way in; the
+    // text still being composed is shown as the method sends it.
+    static void commits(QLineEdit *field, QInputMethodEvent *event, unsigned rules)
+    {
+        QInputMethodEvent done;
+        QCoreApplication::sendEvent(field, &done);
+        if (event->replacementLength() > 0)
+            field->setSelection(field->cursorPosition() + event->replacementStart(), event->replacementLength());
+        insertPasted(field, event->commitString(), rules);
+        if (!event->preeditString().isEmpty()) {
+            QInputMethodEvent composing(event->preeditString(), event->attributes());
+            QCoreApplication::sendEvent(field, &composing);
+        }
+    }
+
     // Every way text can be put into a field other than typing: the paste
-    // keys, the context menu, the X11 middle button and drag and drop.
+    // keys, the context menu, the X11 middle button, drag and drop and the
+    // input methods.
     static bool pastes(QLineEdit *field, QEvent *event, unsigned rules)
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
@@ -587,20 +623,27 @@ private:
         case QEvent::KeyPress:
             if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
                 return false;
-            insertFiltered(field, clipboard->text(QClipboard::Clipboard), rules);
+            insertPasted(field, clipboard->text(QClipboard::Clipboard), rules);
             return true;
+        case QEvent::InputMethod: {
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            if (input->commitString().isEmpty())
+                return false;
+            commits(field, input, rules);
+            return true;
+        }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !clipboard->supportsSelection())
                 return false;
             field->setCursorPosition(field->cursorPositionAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
-            insertFiltered(field, clipboard->text(QClipboard::Selection), rules);
+            insertPasted(field, clipboard->text(QClipboard::Selection), rules);
             return true;
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
             if (!drop->mimeData()->hasText())
                 return false;
             field->setCursorPosition(field->cursorPositionAt(drop->position().toPoint()));
-            insertFiltered(field, drop->mimeData()->text(), rules);
+            insertPasted(field, drop->mimeData()->text(), rules);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             return true;
@@ -610,7 +653,7 @@ private:
             if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
                 QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
                 QObject::connect(paste, &QAction::triggered, field, [field, rules, clipboard] {
-                    insertFiltered(field, clipboard->text(QClipboard::Clipboard), rules);
+                    insertPasted(field, clipboard->text(QClipboard::Clipboard), rules);
                 });
             }
             menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
@@ -648,7 +691,7 @@ private:
 
     QWidget *m_form;
     FieldStyle m_style;
-    std::function<void(QWidget *, const QString &)> m_openPicker;
+    OpenPicker m_openPicker;
     QHash<QLineEdit *, FieldRow> m_rows;
     QHash<QObject *, FieldRow> m_combos;
 };
@@ -746,8 +789,7 @@ QFrame *addHighlightFrame(QWidget *field, const QString &frameName)
     return frame;
 }
 
-void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
-                   std::function<void(QWidget *, const QString &)> openPicker)
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style, OpenPicker openPicker)
 {
     auto *controller = new FieldController(form, style, std::move(openPicker));
     QWidget *previous = nullptr;

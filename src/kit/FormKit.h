@@ -172,6 +172,8 @@ struct FieldRow {
         DigitsOnly = 1024, // digits keys; emptied on leaving unless all digits
         DigitsZero = 2048, // digits keys; "0" when left empty
         Computed = 4096,   // read-only result: never takes the focus
+        Whole = 8192,      // a paste holding a character the keys refuse is
+                           // refused whole: nothing later reads it as a number
     };
     const char *control;
     int capacity;
@@ -184,9 +186,10 @@ enum class FieldStyle { PaintedBackground, HighlightFrame };
 
 // Applies a field table to the controls of `form`: maximum lengths, tab and
 // Enter order, focus colours or frames, key filters, text rules, date keys.
-// `openPicker` is called with the token when a date field wants the picker.
-void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style,
-                   std::function<void(QWidget *form, const QString &token)> openPicker = {});
+// `openPicker` is called with the token when a date field wants the picker,
+// and the text of the key that asked for it.
+using OpenPicker = std::function<void(QWidget *form, const QString &token, const QString &typed)>;
+void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style, OpenPicker openPicker = {});
 
 // Highlight frame `eff...` behind a field: shown while it has the focus.
 QFrame *addHighlightFrame(QWidget *field, const QString &frameName);

@@ -1,10 +1,12 @@
 #include "kit/Report.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Report {
@@ -46,9 +48,12 @@ public:
         m_painter.setClipRect(r);
         m_painter.setFont(m.font);
         m_painter.setPen(m.colour);
-        const QRectF inner = r.adjusted(m.padMm * m_scale, 0, -m.padMm * m_scale, 0);
-        if (m.wrap)
+        QRectF inner = r.adjusted(m.padMm * m_scale, 0, -m.padMm * m_scale, 0);
+        if (m.wrap) {
+            const double line = QFontMetricsF(m.font, m_painter.device()).height();
+            inner.setTop(inner.top() + std::max(0.0, (m.firstLineMm * m_scale - line) / 2));
             m_painter.drawText(inner, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap, m.text);
+        }
         else
             m_painter.drawText(inner, int(m.align) | Qt::TextSingleLine, m.text);
         m_painter.restore();

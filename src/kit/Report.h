@@ -29,6 +29,8 @@ struct Memo {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double padMm = 0;      // text inset from the left edge
     bool wrap = false;     // words wrap from the top; what does not fit is cut
+    double firstLineMm = 0; // wrapped: the first line stands where a one-line
+                            // memo this high would centre it
 };
 
 // One-page sheet of a card.

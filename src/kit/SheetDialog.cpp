@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kRoyalBlue(0x41, 0x69, 0xE1);
@@ -96,7 +98,20 @@ Report::Sheet SheetDialog::buildSheet() const
                 shown = FormRules::trimmed(QString(shown + QString::fromUtf8(f.joiner) + text(f.control2)));
             Report::Memo memo{valueBox, shown, value, Qt::black, Qt::transparent, side <= 0, Qt::AlignLeft | Qt::AlignVCenter, 1};
             memo.wrap = f.heightMm > 0;
+            // A long value starts on its caption's line.
+            memo.firstLineMm = side > 0 ? captionBox.height() : 6;
             sheet.addMemo(name, memo);
+        }
+        // Captions beside their values are parted from them by a rule.
+        if (m_setup.captionWidthMm > 0 && !m_setup.fields.isEmpty()) {
+            double top = m_setup.fields.first().top, bottom = top;
+            for (const SheetField &f : m_setup.fields) {
+                top = std::min(top, f.top);
+                bottom = std::max(bottom, f.top + (f.heightMm > 0 ? f.heightMm : 5));
+            }
+            const double x = m_setup.fields.first().left + m_setup.captionWidthMm;
+            sheet.addMemo(QStringLiteral("shpColonne") + copy.suffix,
+                          {QRectF(x - 0.1, top + copy.offsetMm, 0.2, bottom - top), QString(), value, Qt::black, Qt::black});
         }
     }
     if (m_setup.footerTopMm > 0)

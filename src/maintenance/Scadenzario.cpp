@@ -289,6 +289,13 @@ void TfrmScadenzario::buildStartFace()
     calAppuntamenti->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     calAppuntamenti->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calAppuntamenti->setSelectedDate(Clock::today());
+    // Paging takes the selected day along to the month shown (its last day
+    // when that month is shorter), so the lists follow what is on screen.
+    connect(calAppuntamenti, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        const QDate selected = calAppuntamenti->selectedDate();
+        if (selected.year() != year || selected.month() != month)
+            calAppuntamenti->setSelectedDate(QDate(year, month, std::min(selected.day(), QDate(year, month, 1).daysInMonth())));
+    });
     auto *giorno = new PictureButton(QStringLiteral("btnGiorno"), QStringLiteral("Scadenze del giorno"), QStringLiteral("calendario"), pan);
     giorno->setGeometry(420, 394, 130, 70);
     auto *mese = new PictureButton(QStringLiteral("btnMese"), QStringLiteral("Scadenze del mese"), QStringLiteral("tile_scadenzario"), pan);

@@ -35,7 +35,7 @@ QVector<FieldRow> makeFields()
         {"txtConduttore", 50, nullptr},
         {"txtSupplementare", 50, nullptr},
         {"txtPersone", 250, nullptr},
-        {"txtTotViaggiatori", 5, "txtMerce", R::DigitsZero},
+        {"txtTotViaggiatori", 5, "txtMerce", R::DigitsZero | R::Whole},
         {"txtMerce", 250, nullptr},
     };
     static const char *const dates[] = {"txtDataRif01", "txtDataRif02", "txtDataRif03", "txtDataRif04", "txtDataRif05"};

@@ -58,6 +58,19 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The vehicle card with a red 40 x 20 bitmap loaded by Carica foto from
+// `dir`, where it lies as furgone.bmp.
+TfrmAutoparco *cardWithRedPhoto(GuiHarness &h, const QTemporaryDir &dir)
+{
+    const QString bmp = dir.filePath(QStringLiteral("furgone.bmp"));
+    filled(QSize(40, 20), Qt::red).save(bmp, "BMP");
+    auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+    GuiHarness::activate(card);
+    h.script.fileNames = {bmp};
+    click(child(card, "btnCaricaFoto"));
+    return card;
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -84,13 +97,7 @@ private slots:
     {
         GuiHarness h;
         QTemporaryDir elsewhere;
-        const QString bmp = elsewhere.filePath(QStringLiteral("furgone.bmp"));
-        QVERIFY(filled(QSize(40, 20), Qt::red).save(bmp, "BMP"));
-        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
-        GuiHarness::activate(card);
-
-        h.script.fileNames = {bmp};
-        click(child(card, "btnCaricaFoto"));
+        TfrmAutoparco *card = cardWithRedPhoto(h, elsewhere);
         QCOMPARE(h.script.fileDialogs.last().caption, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."));
         QVERIFY(h.script.fileDialogs.last().filter.contains(QStringLiteral("Immagine Bitmap (*.bmp)")));
         QCOMPARE(card->imgFoto->image().size(), QSize(40, 20));
@@ -142,6 +149,59 @@ private slots:
         QImage blank;
         QVERIFY(blank.load(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
         QCOMPARE(blank.size(), card->imgBianco->image().size());
+    }
+
+    // Saving the photo to disk: a name without an extension takes the
+    // filter's; a failure is said and changes neither the preview nor the
+    // vehicle's photo.
+    void photoSavedToDiskTakesTheExtensionOrSaysWhyNot()
+    {
+        GuiHarness h;
+        QTemporaryDir elsewhere;
+        TfrmAutoparco *card = cardWithRedPhoto(h, elsewhere);
+        const QImage photo = card->imgFoto->image();
+
+        const struct {
+            const char *typed;
+            const char *written;   // null: nothing, and the failure is said
+            std::function<void()> plant, remove;
+        } cases[] = {
+            {"copia", "copia.jpg", {}, {}},
+            {"copia.bmp", "copia.bmp", {}, {}},
+            {"copia.xyz", nullptr, {}, {}},
+            {"manca/copia", nullptr, {}, {}},
+            {"piena", nullptr, [] { SafeFile::failWritesAfter(10); }, [] { SafeFile::failWritesAfter(-1); }},
+        };
+        for (const auto &c : cases) {
+            h.script.messages.clear();
+            h.script.fileNames = {elsewhere.filePath(QString::fromUtf8(c.typed))};
+            if (c.plant)
+                c.plant();
+            click(child(card, "btnSalvaFoto"));
+            if (c.remove)
+                c.remove();
+            QCOMPARE(card->imgFoto->image(), photo);
+            if (c.written) {
+                QVERIFY2(h.script.messages.isEmpty(), c.typed);
+                QImage copy;
+                QVERIFY2(copy.load(elsewhere.filePath(QString::fromUtf8(c.written))), c.typed);
+                QCOMPARE(copy.size(), QSize(40, 20));
+            } else {
+                QCOMPARE(h.script.messages.size(), 1);
+                QCOMPARE(h.script.messages.first().kind, Kind::Warning);
+                QVERIFY2(h.script.lastText().contains(QDir::toNativeSeparators(elsewhere.filePath(QString::fromUtf8(c.typed)))), c.typed);
+            }
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("copia.bmp"), QStringLiteral("copia.jpg"), QStringLiteral("furgone.bmp")}));
+
+        // The card's photo is still the one loaded.
+        for (const char *name : {"txtTipo", "txtMarca", "txtModello", "txtTarga"})
+            field(card, name)->setText(QStringLiteral("X"));
+        click(child(card, "cmdSalva"));
+        QImage stored;
+        QVERIFY(stored.load(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+        QCOMPARE(stored.size(), QSize(40, 20));
     }
 
     void slideshowStepsThroughEveryVehicleAndStartsAgain()

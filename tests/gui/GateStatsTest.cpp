@@ -275,8 +275,8 @@ private slots:
             How how;
             const char *text;
         } cases[] = {
-            {Pasted, "../x"},    // the paste filter leaves nothing
-            {Pasted, "19 8"},    // ... or three digits
+            {Pasted, "../x"},    // a paste arrives whole, for the check to refuse
+            {Pasted, "19 8"},
             {Typed, "20a4"},
             {Set, ""},
             {Set, "../x"},       // arrived past the key filter: the check holds on its own
@@ -295,7 +295,7 @@ private slots:
                 f->txtAnno->setFocus();
                 f->txtAnno->selectAll();
                 QTest::keySequence(f->txtAnno, QKeySequence::Paste);
-                QVERIFY2(f->txtAnno->text().size() < 4, c.text);
+                QCOMPARE(f->txtAnno->text(), text);
                 break;
             case Set:
                 f->txtAnno->setText(text);

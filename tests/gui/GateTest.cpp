@@ -78,13 +78,13 @@ private slots:
         QCOMPARE(menu->lblMemory->text(), QStringLiteral("avvio"));
         QCOMPARE(menu->txtAnnoFatture->maxLength(), 4);
 
-        // A path pasted in loses its non-digits; one that arrives whole is refused too.
+        // A path pasted in arrives whole and is refused.
         const QString warning = QStringLiteral("Attenzione: indicare l'anno solare utilizzando quattro cifre.");
         menu->txtAnnoFatture->setFocus();
         menu->txtAnnoFatture->selectAll();
         QGuiApplication::clipboard()->setText(QStringLiteral("../x"));
         QTest::keyClick(menu->txtAnnoFatture, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(menu->txtAnnoFatture->text(), QString());
+        QCOMPARE(menu->txtAnnoFatture->text(), QStringLiteral("../x"));
         for (const QString &year : {QString(), QStringLiteral("../x"), QStringLiteral("..\\x"), QStringLiteral("202")}) {
             menu->txtAnnoFatture->setText(year);
             h.script.messages.clear();

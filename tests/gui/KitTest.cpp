@@ -9,6 +9,8 @@
 #include "fleet/Autoparco.h"
 #include "fleet/VehicleDialogs.h"
 #include "fleet/VehicleRecord.h"
+#include "drivers/CheckDialogs.h"
+#include "drivers/IdentifierChecks.h"
 #include "kit/Calendario.h"
 #include "kit/FormKit.h"
 
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QFileInfo>
 #include <QDropEvent>
 #include <QMimeData>
@@ -127,28 +130,66 @@ private slots:
         QVERIFY(search.isVisible());
     }
 
-    void typedDigitsInThePickerChangeNothingEnterImports()
+    // The key that opens the picker and the keys after it make the date of
+    // its entry line; Enter imports it when it is a date, else says why.
+    void aDateTypedIntoThePickerIsImported()
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
         auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
         GuiHarness::activate(card);
         auto *bollo = child<QLineEdit>(card, "txtScadBollo");
-        QDate afterTyping;
+        const QString before = QStringLiteral("01/01/2020");
+        const QString incomplete = QStringLiteral("Data incompleta: digitare gg/mm/aaaa.");
+        const struct {
+            QString keys;        // the first opens the picker; Enter follows
+            const char *shown;   // in the entry line
+            QDate calendar;      // the day the calendar shows then
+            const char *stored;  // null: the picker stays open and says why
+            QString why;
+        } cases[] = {
+            {QStringLiteral("20/12/2026"), "20/12/2026", QDate(2026, 12, 20), "20/12/2026", {}},
+            {QStringLiteral("20122026"), "20/12/2026", QDate(2026, 12, 20), "20/12/2026", {}},
+            {QStringLiteral("5/3/2026"), "05/03/2026", QDate(2026, 3, 5), "05/03/2026", {}},
+            {QStringLiteral("20/12/26"), "20/12/26", QDate(2024, 1, 9), nullptr, incomplete},
+            {QStringLiteral("31/02/2026"), "31/02/2026", QDate(2024, 1, 9), nullptr, QStringLiteral("La data 31/02/2026 non esiste.")},
+            {QStringLiteral("2a"), "2", QDate(2024, 1, 9), nullptr, incomplete},
+            {QStringLiteral("20/12/20277"), "20/12/2027", QDate(2027, 12, 20), "20/12/2027", {}},
+        };
+        for (const auto &c : cases) {
+            bollo->setText(before);
+            QString shown, why;
+            QDate calendar;
+            bool open = false;
+            h.script.onModal = [&](QDialog *d) {
+                GuiHarness::activate(d);
+                auto *picker = qobject_cast<TfrmCalendario *>(d);
+                QTest::keyClicks(QApplication::focusWidget(), c.keys.mid(1));
+                shown = picker->txtData->text();
+                calendar = picker->calAppuntamenti->selectedDate();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                open = d->isVisible();
+                why = open ? picker->lblAvviso->text() : QString();
+                if (open)
+                    click(child(d, "btnAnnulla"));
+            };
+            bollo->setFocus();
+            QTest::keyClick(bollo, c.keys.at(0).toLatin1());
+            QCOMPARE(shown, QString::fromLatin1(c.shown));
+            QCOMPARE(calendar, c.calendar);
+            QCOMPARE(open, !c.stored);
+            QCOMPARE(why, c.why);
+            QCOMPARE(bollo->text(), c.stored ? QString::fromLatin1(c.stored) : before);
+        }
+
+        // The arrows still move the day, and the entry line follows it.
         h.script.onModal = [&](QDialog *d) {
             GuiHarness::activate(d);
-            auto *picker = qobject_cast<TfrmCalendario *>(d);
-            QWidget *keys = QApplication::focusWidget();
-            QVERIFY(keys && picker->calAppuntamenti->isAncestorOf(keys));
-            QTest::keyClicks(keys, QStringLiteral("20122026"));
-            afterTyping = picker->calAppuntamenti->selectedDate();
-            QVERIFY(d->isVisible());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);   // arrows still move the day
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(qobject_cast<TfrmCalendario *>(d)->txtData->text(), QStringLiteral("10/01/2024"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         };
-        bollo->setFocus();
         QTest::keyClick(bollo, Qt::Key_2);
-        QCOMPARE(afterTyping, QDate(2024, 1, 9));
         QCOMPARE(bollo->text(), QStringLiteral("10/01/2024"));
 
         // A double click on a day imports it too.
@@ -166,7 +207,7 @@ private slots:
         QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
     }
 
-    void pastedOrDroppedTextPassesTheFieldFilters()
+    void pastedOrDroppedTextKeepsTheFieldRules()
     {
         QWidget form;
         const char *names[] = {"txtTarga", "txtKm", "txtImporto", "txtNome"};
@@ -193,10 +234,13 @@ private slots:
             QString pasted;
             const char *after;
         } cases[] = {
-            {targa, "xy", QStringLiteral("AB<&>/\u00e9 1"), "XYAB 1"},
-            {targa, "", QStringLiteral("e\u0301Z"), "Z"},   // decomposed é is still é
-            {km, "12", QStringLiteral("1e5 7.3"), "121573"},
-            {importo, "", QStringLiteral("12,5\u20ac x-1"), "12,51"},
+            // A code with characters its keys refuse is refused whole ...
+            {targa, "xy", QStringLiteral("AB<&>/\u00e9 1"), "XY"},
+            {targa, "", QStringLiteral("e\u0301Z"), ""},   // decomposed é is still é
+            {targa, "xy", QStringLiteral(" ab 1\n"), "XYAB 1"},
+            // ... a number goes in as it is, for its rule on leaving.
+            {km, "12", QStringLiteral("1e5 7.3"), "121e5 7.3"},
+            {importo, "", QStringLiteral("12,5\u20ac x-1"), "12,5\u20ac x-1"},
             {nome, "", QStringLiteral(" <a&b> e\u0301 "), "<A&B> \u00e9"},
         };
         for (const auto &c : cases) {
@@ -212,7 +256,7 @@ private slots:
             QCOMPARE(c.field->text(), QString::fromUtf8(c.after));
         }
 
-        // Dropped text: the same filter.
+        // Dropped text: the same way.
         km->clear();
         QMimeData mime;
         mime.setText(QStringLiteral("4a5b6"));
@@ -222,7 +266,7 @@ private slots:
         QApplication::sendEvent(km, &move);
         QDropEvent drop(QPointF(4, 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(km, &drop);
-        QCOMPARE(km->text(), QStringLiteral("456"));
+        QCOMPARE(km->text(), QStringLiteral("4a5b6"));
         QVERIFY(drop.isAccepted());
 
         // The capacity still holds for pasted text.
@@ -231,6 +275,76 @@ private slots:
         clipboard->setText(QStringLiteral("123456789012345"));
         QTest::keyClick(km, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(km->text(), QStringLiteral("1234567890"));
+    }
+
+    // A number pasted into a card, or committed by an input method, keeps
+    // every character; leaving the field applies the field's own rule.
+    void pastedNumbersMeetTheirCardsRules()
+    {
+        GuiHarness h;
+        enum How { Paste, Commit };
+        const struct {
+            const char *form;
+            const char *field;
+            How how;
+            QString text;
+            const char *held;   // after the paste
+            const char *left;   // after Enter has left the field
+        } cases[] = {
+            {"TfrmChilometrico", "txtKmRil", Paste, QStringLiteral("1200,7"), "1200,7", "1201"},
+            {"TfrmChilometrico", "txtKmRil", Paste, QStringLiteral(" 1200\r\n"), "1200", "1200"},
+            {"TfrmChilometrico", "txtKmRil", Commit, QStringLiteral("1200,7"), "1200,7", "1201"},
+            {"TfrmChilometrico", "txtCosto", Paste, QStringLiteral("12a,34"), "12a,34", "0,00"},
+            {"TfrmChilometrico", "txtCosto", Paste, QStringLiteral("Carburante abc,12"), "Carburante abc,", "0,00"},
+            {"TfrmChilometrico", "txtTarga", Commit, QStringLiteral("ab e\u0301"), "AB \u00e9", "AB \u00e9"},
+            {"TfrmServizi", "txtLitri01", Paste, QStringLiteral("12,5"), "12,5", "12,5"},
+            {"TfrmServizi", "txtKmPartenza", Paste, QStringLiteral("12a,34"), "12a,34", "12a,34"},
+            // Nothing reads the travellers as a number: refused whole.
+            {"TfrmServizi", "txtTotViaggiatori", Paste, QStringLiteral("3 persone"), "", "0"},
+            {"TfrmServizi", "txtTotViaggiatori", Commit, QStringLiteral("3a"), "", "0"},
+            {"TfrmAnagrafica", "txtPartitaIva", Paste, QStringLiteral("0123A456058"), "0123A456058", ""},
+            {"TfrmAnagrafica", "txtCarta", Paste, QStringLiteral("4111 1111 1111 1111"), "4111 1111 1111 1111", "4111 1111 1111 1111"},
+            {"TfrmAutoparco", "txtTarga", Paste, QStringLiteral("AB<12"), "", ""},
+        };
+        for (const auto &c : cases) {
+            QWidget *card = h.form(c.form);
+            GuiHarness::activate(card);
+            auto *edit = child<QLineEdit>(card, c.field);
+            edit->setFocus();
+            edit->clear();
+            if (c.how == Paste) {
+                QGuiApplication::clipboard()->setText(c.text);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QInputMethodEvent composing(c.text.left(1), {});
+                QApplication::sendEvent(edit, &composing);
+                QInputMethodEvent commit;
+                commit.setCommitString(c.text);
+                QApplication::sendEvent(edit, &commit);
+            }
+            QVERIFY2(edit->text() == QString::fromUtf8(c.held), qPrintable(c.text + QStringLiteral(" gave ") + edit->text()));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(!edit->hasFocus());
+            QVERIFY2(edit->text() == QString::fromUtf8(c.left), qPrintable(c.text + QStringLiteral(" left ") + edit->text()));
+            card->hide();
+        }
+
+        // The VAT check judges a pasted number as it is: eleven characters,
+        // one not a digit, is a wrong number.
+        bool ran = false;
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            auto *number = child<QLineEdit>(d, "txtPartitaIva");
+            QGuiApplication::clipboard()->setText(QStringLiteral("0123A456058"));
+            QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(number->text(), QStringLiteral("0123A456058"));
+            click(child(d, "btnControlla"));
+            ran = true;
+        };
+        TfrmPartitaIva::open(nullptr, QString());
+        QVERIFY(ran);
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CheckText::vatWrong));
     }
 
     void decomposedAccentsAreStoredAsOneByte()

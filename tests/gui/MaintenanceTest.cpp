@@ -286,11 +286,11 @@ private slots:
         };
         type(f, "txtAnno", QStringLiteral("12"));
         refused("two digits");
-        // A pasted path loses its non-digits; one that arrives whole is refused too.
+        // A pasted path arrives whole and is refused.
         f->txtAnno->selectAll();
         QGuiApplication::clipboard()->setText(QStringLiteral("../x"));
         QTest::keyClick(f->txtAnno, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f->txtAnno->text(), QString());
+        QCOMPARE(f->txtAnno->text(), QStringLiteral("../x"));
         refused("pasted path");
         f->txtAnno->setText(QStringLiteral("../x"));
         refused("path");
@@ -733,6 +733,40 @@ private slots:
             h.script.answers = {true, false};
             openDialog(h, child(f, button), [](QDialog *d) { click(child(d, "cmdEsporta")); });
             QVERIFY2(QFile::exists(h.file(QLatin1String(file))), file);
+        }
+    }
+
+    // Paging with the calendar's arrows takes the selected day along, so the
+    // day's and the month's lists are those of the month shown.
+    void pagedCalendarListsTheMonthShown()
+    {
+        const struct {
+            QDate today;
+            int pages;   // arrow clicks: forward when positive
+            QDate selected;
+            QStringList monthDates, dayTimes;
+        } cases[] = {
+            {QDate(2025, 1, 10), 2, QDate(2025, 3, 10),
+             {QStringLiteral("07/03/2025"), QStringLiteral("10/03/2025"), QStringLiteral("10/03/2025")},
+             {QStringLiteral("09:00"), QStringLiteral("14:30")}},
+            {QDate(2025, 1, 31), 1, QDate(2025, 2, 28), {}, {}},   // a shorter month: its last day
+            {QDate(2025, 5, 31), -1, QDate(2025, 4, 30), {QStringLiteral("15/04/2025")}, {}},
+            {QDate(2025, 1, 10), -1, QDate(2024, 12, 10), {QStringLiteral("10/12/2024")}, {QStringLiteral("08:00")}},
+        };
+        for (const auto &c : cases) {
+            Clock::setFixed(QDateTime(c.today, QTime(10, 0)));
+            GuiHarness h;
+            writeDeadlines(h);
+            writeRecords(h.file(QStringLiteral("2024.sca")), AppointmentRecord::layout(), {appointment("10/12/2024", "08:00", "1")});
+            TfrmScadenzario *f = openModule(h);
+            QCalendarWidget *cal = f->calAppuntamenti;
+            QWidget *arrow = child(cal, c.pages > 0 ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
+            for (int i = 0; i < std::abs(c.pages); ++i)
+                click(arrow);
+            QCOMPARE(cal->monthShown(), c.selected.month());
+            QCOMPARE(cal->selectedDate(), c.selected);
+            QCOMPARE(column(openDialog(h, child(f, "btnMese")).grid, 1), c.monthDates);
+            QCOMPARE(column(openDialog(h, child(f, "btnGiorno")).grid, 2), c.dayTimes);
         }
     }
 
