@@ -396,8 +396,9 @@ QList<QByteArray> lines(const QByteArray &text)
 
 // The password file as found on disk: the stored value is what a plain
 // read finds; a new value is written in, read back and opens the program,
-// every other line kept; a file too large, a folder or a pipe is refused
-// and nothing outside the archive folder changes.
+// every other line kept; a file too large, a folder or a pipe is refused,
+// a link is not written through, and nothing outside the archive folder
+// changes.
 void checkPasswordFile(FuzzInput &in, const QByteArray &header, const QString &root)
 {
     const QString path = PasswordStore::defaultPath();
@@ -426,10 +427,12 @@ void checkPasswordFile(FuzzInput &in, const QByteArray &header, const QString &r
     if (readable)
         FUZZ_CHECK(stored == QString::fromLatin1(PasswordStore::valueOf(readFile(path), "Accesso", "Valore")));
 
+    // A link is read through but never written through.
+    const bool writable = kind == 0;
     const QString value = encryptPassword(PasswordStore::normalise(typed));
-    FUZZ_CHECK(throws<PasswordError>([&] { PasswordStore::writeStored(path, value); }) == !readable);
+    FUZZ_CHECK(throws<PasswordError>([&] { PasswordStore::writeStored(path, value); }) == !writable);
     FUZZ_CHECK(snapshot(root, QFileInfo(path).absolutePath()) == before);
-    if (!readable)
+    if (!writable)
         return;
     FUZZ_CHECK(PasswordStore::readStored(path) == value);
     FUZZ_CHECK(PasswordStore::matches(value, typed));
