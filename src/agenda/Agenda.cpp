@@ -20,10 +20,16 @@ namespace Agenda {
 namespace {
 
 // The trimmed bytes of a counted field.
-QByteArrayView raw(const char *record, const RecordLayout &layout, int field)
+// A field's place in its record.
+struct Field {
+    int offset;
+    int capacity;
+};
+
+QByteArrayView raw(const char *record, Field field)
 {
-    const char *f = record + layout.offset(field);
-    qsizetype n = std::min<int>(static_cast<unsigned char>(f[0]), layout.capacity(field));
+    const char *f = record + field.offset;
+    qsizetype n = std::min<int>(static_cast<unsigned char>(f[0]), field.capacity);
     const char *p = f + 1;
     while (n > 0 && static_cast<unsigned char>(p[0]) <= 32) {
         ++p;
@@ -48,16 +54,16 @@ void appendText(QString &out, QByteArrayView bytes)
     out += QLatin1StringView(bytes.constData(), bytes.size());
 }
 
-QString text(const char *record, const RecordLayout &layout, int field)
+QString text(const char *record, Field field)
 {
     QString out;
-    appendText(out, raw(record, layout, field));
+    appendText(out, raw(record, field));
     return out;
 }
 
-bool ticked(const char *record, const RecordLayout &layout, int field)
+bool ticked(const char *record, Field field)
 {
-    return raw(record, layout, field) == QByteArrayView("S\xEC", 2);
+    return raw(record, field) == QByteArrayView("S\xEC", 2);
 }
 
 // A whole number of digits only, at most 15 of them.
@@ -115,17 +121,19 @@ QDate appointmentDate(QByteArrayView day, QByteArrayView month, QByteArrayView y
 struct Fields {
     explicit Fields(const RecordLayout &l, std::initializer_list<const char *> names)
     {
-        for (const char *n : names)
-            at.append(l.indexOf(QLatin1String(n)));
+        for (const char *n : names) {
+            const int i = l.indexOf(QLatin1String(n));
+            at.append({l.offset(i), l.capacity(i)});
+        }
     }
-    QVector<int> at;
-    int operator[](int i) const { return at[i]; }
+    QVector<Field> at;
+    Field operator[](int i) const { return at[i]; }
 };
 
-QString vehicleOf(const char *record, const RecordLayout &layout, const Fields &f, int make)
+QString vehicleOf(const char *record, const Fields &f, int make)
 {
-    const QByteArrayView makeText = raw(record, layout, f[make]), model = raw(record, layout, f[make + 1]),
-                         plate = raw(record, layout, f[make + 2]);
+    const QByteArrayView makeText = raw(record, f[make]), model = raw(record, f[make + 1]),
+                         plate = raw(record, f[make + 2]);
     QString v;
     v.reserve(makeText.size() + model.size() + plate.size() + 4);
     appendText(v, makeText);
@@ -208,7 +216,7 @@ public:
         scan(VehicleRecord::path(), l, [&](const char *r, qint64 position) {
             bool readable = true;
             for (int d = 0; d < 4; ++d) {
-                const QByteArrayView date = raw(r, l, f[d]);
+                const QByteArrayView date = raw(r, f[d]);
                 if (date.isEmpty())
                     continue;
                 int y, m, dd;
@@ -221,9 +229,9 @@ public:
                     continue;
                 const QDate when(y, m, dd);
                 if (Entry *e = add(Kind::Vehicle, when, name, position, tags[d])) {
-                    e->vehicle = vehicleOf(r, l, f, 4);
+                    e->vehicle = vehicleOf(r, f, 4);
                     e->what = what[d];
-                    e->driver = text(r, l, f[7]);
+                    e->driver = text(r, f[7]);
                     e->notice = 7;
                 }
             }
@@ -239,11 +247,11 @@ public:
         for (const int year : {m_o.today.year(), m_o.today.year() + 1}) {
             const QString name = QString::number(year) + QStringLiteral(".sca");
             scan(archivePath(name), l, [&](const char *r, qint64 position) {
-                if (ticked(r, l, f[4]))
+                if (ticked(r, f[4]))
                     return true;
-                const QDate when = appointmentDate(raw(r, l, f[0]), raw(r, l, f[1]), raw(r, l, f[2]));
+                const QDate when = appointmentDate(raw(r, f[0]), raw(r, f[1]), raw(r, f[2]));
                 qint64 notice = 0;
-                const QByteArrayView days = raw(r, l, f[3]);
+                const QByteArrayView days = raw(r, f[3]);
                 if (!when.isValid() || (!days.isEmpty() && !wholeNumber(days, &notice)))
                     return false;
                 // Shown within the days asked for, and from the first day of its notice on.
@@ -252,12 +260,12 @@ public:
                 Entry *e = add(Kind::Maintenance, when, name, position, "manutenzione");
                 if (!e)
                     return true;
-                e->vehicle = vehicleOf(r, l, f, 5);
-                e->what = text(r, l, f[8]);
-                const QString hour = text(r, l, f[10]);
+                e->vehicle = vehicleOf(r, f, 5);
+                e->what = text(r, f[8]);
+                const QString hour = text(r, f[10]);
                 if (!hour.isEmpty())
                     e->what += QStringLiteral(" (ore ") + hour + QLatin1Char(')');
-                e->driver = text(r, l, f[9]);
+                e->driver = text(r, f[9]);
                 e->notice = int(notice);
                 return true;
             });
@@ -271,11 +279,11 @@ public:
                            "txtManutenzione", "txtConducente"});
         const QString name = QFileInfo(KmRecord::path()).fileName();
         scan(KmRecord::path(), l, [&](const char *r, qint64 position) {
-            if (ticked(r, l, f[0]))
+            if (ticked(r, f[0]))
                 return true;
-            const bool overdue = raw(r, l, f[1]) == QByteArrayView(KmRecord::kOverdue);
+            const bool overdue = raw(r, f[1]) == QByteArrayView(KmRecord::kOverdue);
             qint64 due = 0, now = 0;
-            const bool numbers = wholeNumber(raw(r, l, f[2]), &due) && wholeNumber(raw(r, l, f[3]), &now);
+            const bool numbers = wholeNumber(raw(r, f[2]), &due) && wholeNumber(raw(r, f[3]), &now);
             if (!overdue && !numbers)
                 return false;
             if (!overdue && due - now > m_o.kmMargin)
@@ -284,12 +292,12 @@ public:
             if (!e)
                 return true;
             e->overdue = overdue || now > due;
-            e->vehicle = vehicleOf(r, l, f, 4);
-            e->what = text(r, l, f[7]);
+            e->vehicle = vehicleOf(r, f, 4);
+            e->what = text(r, f[7]);
             if (numbers)
                 e->what += e->overdue ? QStringLiteral(" (scaduta a km %1, km attuali %2)").arg(due).arg(now)
                                       : QStringLiteral(" (scadenza a km %1, mancano %2 km)").arg(due).arg(due - now);
-            e->driver = text(r, l, f[8]);
+            e->driver = text(r, f[8]);
             return true;
         });
     }
@@ -322,13 +330,13 @@ public:
         const Fields f(l, {"txtScadeCarta", "txtConducente", "txtMarca", "txtModello", "txtTarga", "txtCarta"});
         const QString name = QFileInfo(DriverRecord::path()).fileName();
         scan(DriverRecord::path(), l, [&](const char *r, qint64 position) {
-            const QDate when = cardExpiry(raw(r, l, f[0]));
+            const QDate when = cardExpiry(raw(r, f[0]));
             if (!when.isValid() || !inView(when))
                 return true;
             if (Entry *e = add(Kind::Driver, when, name, position, "carta")) {
-                e->vehicle = vehicleOf(r, l, f, 2);
+                e->vehicle = vehicleOf(r, f, 2);
                 e->what = QStringLiteral("Scadenza carta di pagamento");
-                e->driver = text(r, l, f[1]);
+                e->driver = text(r, f[1]);
                 e->notice = 30;
             }
             return true;
