@@ -95,7 +95,7 @@ ArchiveFile::~ArchiveFile()
     m_file.close();
 }
 
-void ArchiveFile::openOrCreate(const QString &path, int recordSize)
+QFileInfo ArchiveFile::prepare(const QString &path, int recordSize)
 {
     close();
     if (recordSize <= 0)
@@ -107,6 +107,12 @@ void ArchiveFile::openOrCreate(const QString &path, int recordSize)
     // A link in the shared folder could lead the writes anywhere.
     if (info.isSymLink())
         throw ArchiveError("archive is a link");
+    return info;
+}
+
+void ArchiveFile::openOrCreate(const QString &path, int recordSize)
+{
+    const QFileInfo info = prepare(path, recordSize);
     if (info.exists()) {
         // A file marked read-only is refused even where the system would let
         // an administrator write it.
@@ -126,14 +132,7 @@ void ArchiveFile::openOrCreate(const QString &path, int recordSize)
 
 void ArchiveFile::openForReading(const QString &path, int recordSize)
 {
-    close();
-    if (recordSize <= 0)
-        throw ArchiveError("bad record size");
-    m_recordSize = recordSize;
-    m_next = 1;
-    m_file.setFileName(path);
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
+    if (!prepare(path, recordSize).isFile())
         throw ArchiveError("not an archive");
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         throw ArchiveError("cannot open the archive");

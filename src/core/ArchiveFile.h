@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <stdexcept>
@@ -85,6 +86,8 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
 
 private:
+    // Closes, checks the record size and refuses a link; the file's facts.
+    QFileInfo prepare(const QString &path, int recordSize);
     void requireOpen() const;
     void checkRecord(const QByteArray &record) const;
     void writeRecord(qint64 position, const QByteArray &record);
