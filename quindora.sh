@@ -3,6 +3,7 @@
 #   bash quindora.sh start   installs what is missing, builds, starts the program
 #   bash quindora.sh test    installs what is missing, builds, runs every test
 #   bash quindora.sh bench   builds and runs the benchmarks
+#   bash quindora.sh package builds the Debian package build/quindora_<version>_amd64.deb
 #   bash quindora.sh fuzz    builds the fuzz targets with clang and runs each
 #                            for QUINDORA_FUZZ_SECONDS (default 180) seconds
 set -euo pipefail
@@ -17,6 +18,7 @@ PACKAGES=(
   libsodium-dev libical-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev python3-icalendar
   poppler-utils libreoffice-calc-nogui
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
+  desktop-file-utils appstream dpkg-dev file
 )
 
 as_root() {
@@ -85,11 +87,15 @@ case "${1:-}" in
         -artifact_prefix="$FUZZ_DIR/$t-" "$FUZZ_DIR/corpus/$t" "fuzz/corpus/$t"
     done
     ;;
+  package)
+    build
+    cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$BUILD_DIR"
+    ;;
   build)
     build
     ;;
   *)
-    echo "Uso: bash quindora.sh start | test | bench | fuzz | build" >&2
+    echo "Uso: bash quindora.sh start | test | bench | fuzz | package | build" >&2
     exit 2
     ;;
 esac

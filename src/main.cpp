@@ -1,12 +1,25 @@
 #include "app/Application.h"
+#include "core/ArchiveFile.h"
+#include "core/Installation.h"
 #include "kit/Forms.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
+    // Names the archive folder in use and ends, for whoever looks after
+    // the installation.
+    if (argc == 2 && qstrcmp(argv[1], "--cartella-archivi") == 0) {
+        QCoreApplication core(argc, argv);
+        QTextStream(stdout) << QDir::toNativeSeparators(archiveFolder()) << Qt::endl;
+        return 0;
+    }
     QApplication app(argc, argv);
     Application::setUp(app);
+    if (!Application::prepareArchiveFolder(Installation::factoryFolder()))
+        return 1;
     Application::createForms();
     Application::showLogin();
     const int rc = app.exec();

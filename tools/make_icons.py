@@ -88,6 +88,19 @@ raw('logo', '''<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" 
 <text x="64" y="42" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="22" fill="#fff">Q5</text>
 </svg>
 ''')
+# The program's own icon (menus, window): the fleet's car under a Q, no
+# text, so that it reads the same at 16 pixels and needs no font.
+raw('quindora', '''<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
+<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#5AA7E0"/><stop offset="1" stop-color="#174F86"/></linearGradient></defs>
+<rect x="4" y="4" width="120" height="120" rx="26" fill="url(#g)"/>
+<rect x="4" y="4" width="120" height="58" rx="26" fill="#fff" opacity="0.16"/>
+<circle cx="64" cy="42" r="21" fill="none" stroke="#fff" stroke-width="10"/>
+<path d="M74 54l14 14" stroke="#fff" stroke-width="10" stroke-linecap="round"/>
+<path d="M18 100l8-17c2-5 5-7 10-7h56c5 0 8 2 10 7l8 17v12H18z" fill="#fff"/>
+<path d="M33 86l3-5h56l3 5z" fill="#5AA7E0"/>
+<circle cx="39" cy="110" r="8" fill="#174F86" stroke="#fff" stroke-width="4"/><circle cx="89" cy="110" r="8" fill="#174F86" stroke="#fff" stroke-width="4"/>
+</svg>
+''')
 raw('footer', '''<svg xmlns="http://www.w3.org/2000/svg" width="420" height="44" viewBox="0 0 420 44">
 <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#1E5F9E"/><stop offset="1" stop-color="#5AA7E0"/></linearGradient></defs>
 <rect x="1" y="1" width="418" height="42" rx="21" fill="url(#g)"/>

@@ -17,24 +17,70 @@
 #include "trips/Servizi.h"
 #include "summaries/MenuRiepCosti.h"
 
+#include "core/ArchiveFile.h"
+#include "core/Installation.h"
+#include "core/PasswordStore.h"
+#include "core/SafeFile.h"
+#include "kit/Platform.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+namespace {
+constexpr qint64 kMaxFactoryFile = 16 * 1024 * 1024;
+}
 
 namespace Application {
 
 void setUp(QApplication &app)
 {
     FormKit::applyFormats();
-    app.setApplicationName(QStringLiteral("Quindora"));
+    // The desktop id names the window class (X11) and the desktop file
+    // (Wayland), so the desktop matches the windows to the menu entry and
+    // its icon.
+    app.setApplicationName(QStringLiteral(QUINDORA_APP_ID));
     app.setApplicationVersion(QStringLiteral("5.0"));
-    app.setWindowIcon(QIcon(FormKit::picture(QStringLiteral("logo"), QSize(64, 64))));
+    app.setDesktopFileName(QStringLiteral(QUINDORA_APP_ID));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(FormKit::picture(QStringLiteral("quindora"), QSize(size, size)));
+    app.setWindowIcon(icon);
     app.setFont(FormKit::verdana());
     auto *qt = new QTranslator(&app);
     if (qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qt);
     app.setQuitOnLastWindowClosed(false);
+}
+
+bool prepareArchiveFolder(const QString &factoryFolder)
+{
+    const QString folder = archiveFolder();
+    const QFileInfo info(folder);
+    bool usable = info.isDir() && info.isReadable() && info.isExecutable();
+    if (usable) {
+        Installation::shareNewFilesWithGroup(folder);
+        // A first start: the factory password and the guide.
+        for (const QString &name : {PasswordStore::fileName(), QStringLiteral("Guida.pdf")}) {
+            const QString target = archivePath(name);
+            const QString source = factoryFolder + name;
+            if (QFileInfo::exists(target) || !QFileInfo(source).isFile())
+                continue;
+            try {
+                SafeFile::replaceWhole(target, SafeFile::readSmall(source, kMaxFactoryFile));
+            } catch (const FileError &) {
+                // Without the password file nobody could ever log in; the
+                // guide is only missed when asked for.
+                if (name == PasswordStore::fileName())
+                    usable = false;
+            }
+        }
+    }
+    if (!usable)
+        Platform::plain(nullptr, accessFailureText());
+    return usable;
 }
 
 void createForms()

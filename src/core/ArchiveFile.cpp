@@ -1,5 +1,7 @@
 #include "core/ArchiveFile.h"
 
+#include "core/Installation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +72,7 @@ QString archiveFolder()
 {
     QString folder = qEnvironmentVariable("QUINDORA_ARCHIVE_DIR");
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
+        folder = Installation::isPortable() ? QCoreApplication::applicationDirPath() : Installation::sharedFolder();
     folder = QDir::fromNativeSeparators(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -87,7 +89,7 @@ QString shippedFilePath(const QString &fileName)
     const QString inArchive = archivePath(fileName);
     if (QFileInfo::exists(inArchive))
         return inArchive;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    return Installation::factoryFolder() + fileName;
 }
 
 ArchiveFile::~ArchiveFile()

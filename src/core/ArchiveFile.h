@@ -38,14 +38,16 @@ private:
 // The plain message that says so.
 QString archiveTooLargeText(qint64 limit);
 
-// Folder of the running executable, with its trailing separator. The
-// environment variable QUINDORA_ARCHIVE_DIR replaces it (tests, portable use).
+// Folder of the archives, with its trailing separator: the executable's
+// folder when the program runs from a folder of its own that it may write,
+// otherwise the shared folder of the installation (Installation.h). The
+// environment variable QUINDORA_ARCHIVE_DIR replaces either (tests, other
+// places).
 QString archiveFolder();
 // archiveFolder() followed by the file name.
 QString archivePath(const QString &fileName);
-// A file shipped beside the program, such as the chime: the one in the
-// archive folder when there is one, otherwise the one beside the executable
-// (they differ only when the archive folder is moved elsewhere).
+// A file shipped with the program, such as the chime: the one in the
+// archive folder when there is one, otherwise the program's own copy.
 QString shippedFilePath(const QString &fileName);
 
 // A file of fixed-size records with no header; positions count from 1.

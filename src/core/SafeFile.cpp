@@ -144,10 +144,14 @@ Writer::Writer(const QString &path)
 {
     checkTarget(path);
     m_target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // A new file keeps the group's write bit in a folder a group shares
+    // (set-group-id), so that the other members may change it too.
     mode_t mode = 0644;
     struct stat st;
     if (::stat(m_target.constData(), &st) == 0)
         mode = st.st_mode & 07777;
+    else if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 && (st.st_mode & S_ISGID))
+        mode = 0664;
     // Beside the file, so that the rename stays on one file system.
     m_temp = m_target + ".XXXXXX";
     m_fd = ::mkstemp(m_temp.data());

@@ -2,6 +2,7 @@
 
 #include "core/SafeFile.h"
 
+#include "app/Application.h"
 #include "app/Avvio.h"
 #include "kit/Calendario.h"
 #include "core/Clock.h"
@@ -16,14 +17,19 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Kind = Platform::MessageKind;
 
@@ -426,6 +432,91 @@ private slots:
         QCOMPARE(h.script.lastText(), accessFailureText());
         QVERIFY(card->lblPosizione->text().isEmpty());
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), before);
+    }
+
+    void firstStartPutsTheFactoryFilesIntoAnEmptyFolderOnly()
+    {
+        GuiHarness h;
+        QVERIFY(QFile::remove(h.file(QStringLiteral("unins000.dll"))));
+        const QString factory = QStringLiteral(QUINDORA_SHIPPED_DIR "/");
+        QVERIFY(Application::prepareArchiveFolder(factory));
+        QVERIFY(h.script.messages.isEmpty());
+        for (const QString name : {QStringLiteral("unins000.dll"), QStringLiteral("Guida.pdf")}) {
+            QFile shipped(factory + name);
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            QCOMPARE(h.readFile(name), shipped.readAll());
+        }
+        QVERIFY(h.login());
+
+        // At the next start a password changed meanwhile stays.
+        PasswordStore::writeStored(h.file(QStringLiteral("unins000.dll")), PasswordStore::hash(u"nuova"));
+        const QByteArray changed = h.readFile(QStringLiteral("unins000.dll"));
+        QVERIFY(Application::prepareArchiveFolder(factory));
+        QCOMPARE(h.readFile(QStringLiteral("unins000.dll")), changed);
+    }
+
+    void aFolderThatCannotBeUsedStopsTheStartWithTheAccessFailure()
+    {
+        GuiHarness h;
+        const QString factory = QStringLiteral(QUINDORA_SHIPPED_DIR "/");
+        qputenv("QUINDORA_ARCHIVE_DIR", QFile::encodeName(h.file(QStringLiteral("mancante"))));
+        QVERIFY(!Application::prepareArchiveFolder(factory));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.last().kind, Kind::Plain);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+
+        // No password file, and a link planted under its name: nothing is
+        // written through it.
+        qputenv("QUINDORA_ARCHIVE_DIR", QFile::encodeName(h.folder()));
+        QVERIFY(QFile::remove(h.file(QStringLiteral("unins000.dll"))));
+        QVERIFY(QFile::link(h.file(QStringLiteral("altrove.dll")), h.file(QStringLiteral("unins000.dll"))));
+        QVERIFY(!Application::prepareArchiveFolder(factory));
+        QCOMPARE(h.script.messages.size(), 2);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(!QFileInfo::exists(h.file(QStringLiteral("altrove.dll"))));
+    }
+
+    void aFolderSharedByAGroupKeepsNewFilesWritableForTheGroup()
+    {
+        GuiHarness h;
+        const QString factory = QStringLiteral(QUINDORA_SHIPPED_DIR "/");
+        const mode_t saved = ::umask(022);
+        const auto restore = qScopeGuard([saved] { ::umask(saved); });
+        // What the program makes: the seeded guide, an archive, an export,
+        // the photo folder; their modes in a folder of one's own (the
+        // user's umask decides) and in one with the set-group-id bit.
+        const struct {
+            QString name;
+            uint own, shared;
+        } made[] = {
+            {QStringLiteral("Guida.pdf"), 0644, 0664},
+            {QStringLiteral("Conducenti.pro"), 0644, 0664},
+            {QStringLiteral("Conducenti.xls"), 0644, 0664},
+            {QStringLiteral("Autoparco"), 0755, 02775},
+        };
+        const auto startAndMakeFiles = [&] {
+            QVERIFY(Application::prepareArchiveFolder(factory));
+            ArchiveFile a;
+            a.openOrCreate(archivePath(QStringLiteral("Conducenti.pro")), 3206);
+            a.close();
+            QDir().mkpath(archivePath(QStringLiteral("Autoparco")));
+            SafeFile::replaceWhole(archivePath(QStringLiteral("Conducenti.xls")), "x");
+        };
+        const auto modeOf = [&](const QString &name) {
+            struct stat st;
+            return ::stat(QFile::encodeName(h.file(name)).constData(), &st) == 0 ? uint(st.st_mode & 07777) : 0u;
+        };
+
+        startAndMakeFiles();
+        for (const auto &m : made) {
+            QCOMPARE(modeOf(m.name), m.own);
+            QVERIFY(QFileInfo(h.file(m.name)).isDir() ? QDir(h.file(m.name)).removeRecursively() : QFile::remove(h.file(m.name)));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(h.folder()).constData(), 02770), 0);
+        startAndMakeFiles();
+        for (const auto &m : made)
+            QCOMPARE(modeOf(m.name), m.shared);
+        QCOMPARE(modeOf(QStringLiteral("unins000.dll")), 0600u); // the harness's, kept as it was
     }
 
     void fieldConventionsOnTheVehicleCard()
