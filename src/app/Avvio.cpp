@@ -1,6 +1,7 @@
 #include "app/Avvio.h"
 
 #include "kit/Forms.h"
+#include "app/Copie.h"
 #include "app/InfoWindows.h"
 #include "kit/OpenURL.h"
 #include "kit/Platform.h"
@@ -93,6 +94,21 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     sito->move((kPanel.width() - 420) / 2, kPanel.height() - 58);
     sito->setToolTip(Maker::webSite());
 
+    // Copies of safety: their line under the subtitle, their window beside the exit.
+    m_copies = new CopyRunner(this);
+    auto *lblCopie = new QLabel(pan);
+    lblCopie->setObjectName(QStringLiteral("lblCopie"));
+    lblCopie->setGeometry(180, 94, 600, 22);
+    lblCopie->setAlignment(Qt::AlignCenter);
+    lblCopie->setFont(FormKit::verdana(11));
+    m_copies->showOn(lblCopie);
+    auto *copie = corner("imgCopie", "copie", QPoint(kPanel.width() - 120, kPanel.height() - 64));
+    copie->setToolTip(QStringLiteral("Copie di sicurezza"));
+    connect(copie, &ClickPicture::clicked, this, [this] {
+        TfrmCopie dlg(m_copies, this);
+        Platform::runModal(&dlg);
+    });
+
     connect(info, &ClickPicture::clicked, this, [this] {
         TfrmInfo dlg(this);
         Platform::runModal(&dlg);
@@ -118,6 +134,11 @@ void TfrmAvvio::refreshTiles()
             }
         }
     }
+}
+
+void TfrmAvvio::startDailyCopy()
+{
+    m_copies->startDaily();
 }
 
 void TfrmAvvio::closeEvent(QCloseEvent *e)

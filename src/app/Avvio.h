@@ -2,6 +2,8 @@
 
 #include "kit/FormKit.h"
 
+class CopyRunner;
+
 // The hub: eight module tiles, help and information corners.
 class TfrmAvvio : public FormWindow
 {
@@ -10,7 +12,13 @@ public:
     explicit TfrmAvvio(QWidget *parent = nullptr);
     // Enables the tiles whose module form exists.
     void refreshTiles();
+    // After login: the day's copy of safety, in the background.
+    void startDailyCopy();
+    CopyRunner *copies() const { return m_copies; }
 
 protected:
     void closeEvent(QCloseEvent *) override;
+
+private:
+    CopyRunner *m_copies;
 };
