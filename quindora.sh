@@ -65,6 +65,7 @@ case "${1:-}" in
     "$BUILD_DIR/bench/summary_bench"
     "$BUILD_DIR/bench/gate_bench"
     "$BUILD_DIR/bench/calendar_bench"
+    "$BUILD_DIR/bench/backup_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)

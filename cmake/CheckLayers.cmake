@@ -1,6 +1,6 @@
 # Checks that includes point one way: app -> modules -> kit -> core.
 #   core files (src/core and the files a module adds to quindora_core)
-#     include Qt Core headers, standard headers and libsodium only;
+#     include Qt Core headers, standard headers, libsodium and libzip only;
 #   kit includes nothing from app or a module;
 #   a module includes nothing from app or another module.
 # Usage: cmake -DSRC=<src folder> -DQTCORE=<QtCore include folder> -P CheckLayers.cmake

@@ -810,7 +810,7 @@ QString create(const QString &source, const QString &folder, const QDateTime &wh
             zip_discard(zip);
             fail(writeReason(0));
         }
-        zip_set_file_compression(zip, zip_uint64_t(index), storedAsIs(i.rel) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(zip, zip_uint64_t(index), storedAsIs(i.rel) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);
