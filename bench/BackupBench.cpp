@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "BenchFiles.h"
@@ -20,14 +21,9 @@ constexpr int kPhotos = 1000;
 // Bytes that do not compress, as in a JPEG photo.
 QByteArray photoBytes(int n, quint32 seed)
 {
-    QByteArray b(n, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (int i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
+    QByteArray b(n + 3, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
+    b.truncate(n);
     b[0] = char(0xFF);
     b[1] = char(0xD8);
     return b;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
@@ -36,14 +37,9 @@ namespace {
 // Bytes that do not compress, as in a photo.
 QByteArray noise(int n, quint32 seed)
 {
-    QByteArray b(n, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (int i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
+    QByteArray b(n + 3, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
+    b.truncate(n);
     return b;
 }
 
