@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -68,7 +69,8 @@ void CopyRunner::showOn(QLabel *label)
     auto update = [this, target] {
         if (!target)
             return;
-        target->setText(m_line);
+        // One line: what does not fit is cut, the whole text is in the tip.
+        target->setText(QFontMetrics(target->font()).elidedText(m_line, Qt::ElideRight, target->width()));
         target->setToolTip(m_line);
         target->setStyleSheet(m_warning ? QStringLiteral("color: #B8322A; background: transparent;")
                                         : QStringLiteral("color: #2E6B3F; background: transparent;"));

@@ -760,7 +760,7 @@ QString create(const QString &source, const QString &folder, const QDateTime &wh
     if (dst == defaultFolderOf(root))
         QDir().mkpath(dst);
     if (!QFileInfo(dst).isDir())
-        fail(QStringLiteral("la cartella delle copie \u00ab%1\u00bb non \u00e8 raggiungibile").arg(native(dst)));
+        fail(QStringLiteral("la cartella delle copie non \u00e8 raggiungibile"));
     const QList<Item> items = folderItems(root, dst);
     if (std::none_of(items.begin(), items.end(), [](const Item &i) { return !i.dir; }))
         fail(QStringLiteral("la cartella degli archivi \u00e8 vuota"));
