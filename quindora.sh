@@ -15,8 +15,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n qt6-image-formats-plugins
   fonts-liberation2 fonts-dejavu-core
-  libsodium-dev libical-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev python3-icalendar
-  poppler-utils libreoffice-calc-nogui
+  libsodium-dev libical-dev libxcb1-dev libzip-dev googletest libgtest-dev libbenchmark-dev python3-icalendar
+  poppler-utils libreoffice-calc-nogui unzip
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   desktop-file-utils appstream dpkg-dev file
 )
@@ -68,6 +68,7 @@ case "${1:-}" in
     "$BUILD_DIR/bench/gate_bench"
     "$BUILD_DIR/bench/calendar_bench"
     "$BUILD_DIR/bench/agenda_bench"
+    "$BUILD_DIR/bench/backup_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)

@@ -1,6 +1,6 @@
 # Checks that includes point one way: app -> agenda -> modules -> kit -> core.
 #   core files (src/core and the files a module adds to quindora_core)
-#     include Qt Core headers, standard headers and libsodium only;
+#     include Qt Core headers, standard headers, libsodium and libzip only;
 #   kit includes nothing from app, the agenda or a module;
 #   a module includes nothing from app, the agenda or another module;
 #   the agenda (one view over every module) includes nothing from app, and

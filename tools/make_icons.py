@@ -45,6 +45,7 @@ glyphs = {
     'anteprima': (PURPLE, '<path d="M14 12h20l8 8v10" ' + W + '/><path d="M14 12v40h14" ' + W + '/><circle cx="38" cy="40" r="8" ' + W + '/><path d="M44 46l7 7" ' + W + '/>'),
     'slideshow': (TEAL, '<path d="M11 14h42v28H11z" ' + W + '/><path d="M28 21l11 7-11 7z" ' + F + '/><path d="M32 42v8M22 52h20" ' + W + '/>'),
     'allega': (GREY, '<path d="M40 22L24 38a5 5 0 0 0 7 7l17-17a9 9 0 0 0-13-13L17 33a13 13 0 0 0 18 18l13-13" ' + W + '/>'),
+    'copie': (TEAL, '<path d="M32 7v15M25 15l7 7 7-7" ' + W + '/><path d="M11 26h42v8H11zM15 34h34v17H15z" ' + W + '/><path d="M27 42h10" ' + W + '/>'),
     'guida': (BLUE, '<text x="32" y="47" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="40" fill="#fff">?</text>'),
     'esci': (RED, '<path d="M30 14H16v36h14" ' + W + '/><path d="M27 32h24M43 24l8 8-8 8" ' + W + '/>'),
     'info': (BLUE, '<circle cx="32" cy="18" r="4" ' + F + '/><path d="M32 28v20" ' + W.replace('4"', '7"') + '/>'),

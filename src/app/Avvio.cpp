@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 
 #include "kit/Forms.h"
+#include "app/Copie.h"
 #include "app/InfoWindows.h"
 #include "kit/OpenURL.h"
 #include "kit/Platform.h"
@@ -109,6 +110,20 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     const auto openAgenda = [this] { Platform::runFresh<TfrmAgenda>(this); };
     connect(agenda, &ClickPicture::clicked, this, openAgenda);
     connect(lblScadenze, &LinkLabel::activated, this, openAgenda);
+    // Copies of safety: their line under the subtitle, their window beside the exit.
+    m_copies = new CopyRunner(this);
+    auto *lblCopie = new QLabel(pan);
+    lblCopie->setObjectName(QStringLiteral("lblCopie"));
+    lblCopie->setGeometry(180, 94, 600, 22);
+    lblCopie->setAlignment(Qt::AlignCenter);
+    lblCopie->setFont(FormKit::verdana(11));
+    m_copies->showOn(lblCopie);
+    auto *copie = corner("imgCopie", "copie", QPoint(kPanel.width() - 120, kPanel.height() - 64));
+    copie->setToolTip(QStringLiteral("Copie di sicurezza"));
+    connect(copie, &ClickPicture::clicked, this, [this] {
+        TfrmCopie dlg(m_copies, this);
+        Platform::runModal(&dlg);
+    });
 
     connect(info, &ClickPicture::clicked, this, [this] {
         TfrmInfo dlg(this);
@@ -149,6 +164,11 @@ void TfrmAvvio::showEvent(QShowEvent *e)
     FormWindow::showEvent(e);
     if (!e->spontaneous())
         refreshDeadlines();
+}
+
+void TfrmAvvio::startDailyCopy()
+{
+    m_copies->startDaily();
 }
 
 void TfrmAvvio::closeEvent(QCloseEvent *e)

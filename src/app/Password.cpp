@@ -1,5 +1,6 @@
 #include "app/Password.h"
 
+#include "app/Avvio.h"
 #include "kit/FormKit.h"
 #include "core/FormRules.h"
 #include "kit/Forms.h"
@@ -134,8 +135,11 @@ void TfrmPassword::cmdOKClick()
     }
     lblMemory->clear();
     if (ok) {
-        if (QWidget *hub = Forms::find(QStringLiteral("TfrmAvvio")))
+        if (QWidget *hub = Forms::find(QStringLiteral("TfrmAvvio"))) {
             Forms::showInstead(hub, this);
+            if (auto *avvio = qobject_cast<TfrmAvvio *>(hub))
+                avvio->startDailyCopy();
+        }
         return;
     }
     Platform::plain(this, QString::fromUtf8(PasswordText::kWrong));

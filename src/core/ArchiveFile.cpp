@@ -21,41 +21,33 @@ namespace {
 
 constexpr qint64 kReadAheadBytes = 1 << 20;
 
+} // namespace
+
 #ifdef Q_OS_UNIX
-// Whole-file lock held while an append works out the count and writes, and
-// while a record is compared and overwritten.
 // Open-file-description locks belong to the descriptor, so two handles in
 // one process exclude each other too; they also work on network mounts.
-class RecordLock
+RecordLock::RecordLock(int fd, Mode mode)
+    : m_fd(fd)
 {
-public:
-    explicit RecordLock(int fd)
-        : m_fd(fd)
-    {
-        struct flock fl = {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        int rc;
-        do {
-            rc = ::fcntl(m_fd, F_OFD_SETLKW, &fl);
-        } while (rc == -1 && errno == EINTR);
-        if (rc == -1)
-            throw ArchiveError("cannot lock the archive");
-    }
-    ~RecordLock()
-    {
-        struct flock fl = {};
-        fl.l_type = F_UNLCK;
-        fl.l_whence = SEEK_SET;
-        ::fcntl(m_fd, F_OFD_SETLK, &fl);
-    }
+    struct flock fl = {};
+    fl.l_type = mode == Shared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int rc;
+    do {
+        rc = ::fcntl(m_fd, F_OFD_SETLKW, &fl);
+    } while (rc == -1 && errno == EINTR);
+    if (rc == -1)
+        throw ArchiveError("cannot lock the archive");
+}
 
-private:
-    int m_fd;
-};
+RecordLock::~RecordLock()
+{
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    ::fcntl(m_fd, F_OFD_SETLK, &fl);
+}
 #endif
-
-} // namespace
 
 QString accessFailureText()
 {

@@ -50,6 +50,25 @@ QString archivePath(const QString &fileName);
 // archive folder when there is one, otherwise the program's own copy.
 QString shippedFilePath(const QString &fileName);
 
+#ifdef Q_OS_UNIX
+// Whole-file lock of an archive, held while an append works out the count
+// and writes, and while a record is compared and overwritten. Shared, it
+// lets a reader (the backup copy) see only whole records: writers wait.
+// Waits for the lock; throws ArchiveError when it cannot be taken.
+class RecordLock
+{
+public:
+    enum Mode { Exclusive, Shared };
+    explicit RecordLock(int fd, Mode mode = Exclusive);
+    ~RecordLock();
+    RecordLock(const RecordLock &) = delete;
+    RecordLock &operator=(const RecordLock &) = delete;
+
+private:
+    int m_fd;
+};
+#endif
+
 // A file of fixed-size records with no header; positions count from 1.
 // One instance serves one user action: open, work, close.
 class ArchiveFile

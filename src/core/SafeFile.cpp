@@ -13,7 +13,8 @@
 
 namespace {
 
-qint64 g_failAfter = -1;
+// Per thread, so that a test's full disk does not reach a copy running beside it.
+thread_local qint64 g_failAfter = -1;
 
 // write(2) that goes on after partial writes; false on any failure.
 bool writeAll(int fd, const char *data, qint64 size)
@@ -180,6 +181,18 @@ qint64 Writer::writeData(const char *data, qint64 size)
         return -1;
     }
     return size;
+}
+
+bool Writer::seek(qint64 pos)
+{
+    if (m_fd < 0 || ::lseek(m_fd, pos, SEEK_SET) != pos)
+        return false;
+    return QIODevice::seek(pos);
+}
+
+QString Writer::pendingPath() const
+{
+    return QFile::decodeName(m_temp);
 }
 
 void Writer::commit()

@@ -44,6 +44,11 @@ public:
     ~Writer() override;
     // Throws FileError when anything written was lost or the rename fails.
     void commit();
+    // Writes go on from `pos` (a zip writer goes back to fill in headers).
+    bool seek(qint64 pos) override;
+    // The file beside the target that holds what was written so far, to be
+    // read back before commit().
+    QString pendingPath() const;
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -60,8 +65,8 @@ private:
 // FileError.
 void replaceWhole(const QString &path, const QByteArray &bytes);
 
-// Test seam: the next writes fail, as on a full disk, after `bytes` more
-// bytes have been written (-1: never).
+// Test seam: the next writes of the calling thread fail, as on a full
+// disk, after `bytes` more bytes have been written (-1: never).
 void failWritesAfter(qint64 bytes);
 
 } // namespace SafeFile

@@ -227,6 +227,15 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &pro
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
+QString folderName(QWidget *parent, const QString &caption, const QString &start)
+{
+    if (g_script) {
+        g_script->fileDialogs.append({caption, QString(), start});
+        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
 void openUrl(const QUrl &url)
 {
     if (g_script) {

@@ -39,6 +39,8 @@ int runFresh(QWidget *parent)
 }
 QString openFileName(QWidget *parent, const QString &caption, const QString &filter);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
+// A folder chosen by the user, starting at `start`; empty on Cancel.
+QString folderName(QWidget *parent, const QString &caption, const QString &start);
 // Hands a target to the desktop: file, mailto: or web address.
 void openUrl(const QUrl &url);
 // Print dialog, then `render`; false when the user cancels. `document` is
@@ -78,7 +80,7 @@ struct Script {
     QList<Message> messages;
     QList<bool> answers;                        // next answers to questions (default yes)
     std::function<void(QDialog *)> onModal;     // drives a dialog shown modally
-    QStringList fileNames;                      // next answers of file dialogs
+    QStringList fileNames;                      // next answers of file and folder dialogs
     struct FileDialog {
         QString caption;
         QString filter;

@@ -13,13 +13,15 @@
 class SmallDisk
 {
 public:
-    explicit SmallDisk(const char *size = "size=256k")
+    // Mounted on a folder of its own, or on the existing folder `at`.
+    explicit SmallDisk(const char *size = "size=256k", const QString &at = QString())
+        : m_at(at.isEmpty() ? m_dir.path() : at)
     {
         if (::geteuid() != 0) {
             m_reason = QStringLiteral("needs root to mount a small tmpfs");
             return;
         }
-        const QByteArray where = QFile::encodeName(m_dir.path());
+        const QByteArray where = QFile::encodeName(m_at);
         if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, size) != 0) {
             m_reason = QStringLiteral("cannot mount a tmpfs here");
             return;
@@ -29,11 +31,12 @@ public:
     ~SmallDisk()
     {
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
     }
     bool ready() const { return m_mounted; }
     QString reason() const { return m_reason; }
-    QString file(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    QString path() const { return m_at; }
+    QString file(const QString &name) const { return m_at + QLatin1Char('/') + name; }
 
     // Fills every free byte with a filler file; it can be removed again.
     void fill()
@@ -52,6 +55,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_at;
     bool m_mounted = false;
     QString m_reason;
 };
