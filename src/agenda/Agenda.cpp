@@ -66,6 +66,40 @@ bool ticked(const char *record, Field field)
     return raw(record, field) == QByteArrayView("S\xEC", 2);
 }
 
+enum class DateField { Empty, Date, Unreadable };
+
+// A date field as the program writes it, "dd/mm/yyyy", read straight from
+// its bytes; any other text goes the general way.
+DateField dateField(const char *record, Field field, int *year, int *month, int *day)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(record + field.offset);
+    if (p[0] == 10 && field.capacity >= 10 && p[3] == '/' && p[6] == '/') {
+        const unsigned char *t = p + 1;
+        unsigned v[8];
+        const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+        bool digits = true;
+        for (int i = 0; i < 8; ++i) {
+            v[i] = unsigned(t[at[i]]) - '0';
+            digits = digits && v[i] <= 9;
+        }
+        if (digits) {
+            *day = int(v[0] * 10 + v[1]);
+            *month = int(v[2] * 10 + v[3]);
+            *year = int(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7]);
+            static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            if (*month < 1 || *month > 12 || *day < 1 || *day > kDays[*month - 1])
+                return DateField::Unreadable;
+            if (*month == 2 && *day == 29 && !QDate::isLeapYear(*year))
+                return DateField::Unreadable;
+            return *year == 0 ? DateField::Unreadable : DateField::Date;
+        }
+    }
+    const QByteArrayView text = raw(record, field);
+    if (text.isEmpty())
+        return DateField::Empty;
+    return FormRules::parseDateParts(text.constData(), text.size(), year, month, day) ? DateField::Date : DateField::Unreadable;
+}
+
 // A whole number of digits only, at most 15 of them.
 bool wholeNumber(QByteArrayView digits, qint64 *value)
 {
@@ -216,11 +250,11 @@ public:
         scan(VehicleRecord::path(), l, [&](const char *r, qint64 position) {
             bool readable = true;
             for (int d = 0; d < 4; ++d) {
-                const QByteArrayView date = raw(r, f[d]);
-                if (date.isEmpty())
-                    continue;
                 int y, m, dd;
-                if (!FormRules::parseDateParts(date.constData(), date.size(), &y, &m, &dd)) {
+                const DateField read = dateField(r, f[d], &y, &m, &dd);
+                if (read == DateField::Empty)
+                    continue;
+                if (read == DateField::Unreadable) {
                     readable = false;
                     continue;
                 }

@@ -70,16 +70,19 @@ TEST_F(AgendaTest, VehicleDeadlinesAtTheEdgesOfTheDaysAsked)
     };
     for (const auto &c : cases)
         vehicle(c.date, c.date);
+    // A road tax date with no such day: that date is left out and counted,
+    // the record's other deadlines still shown.
+    vehicle("ROTTA", "16/06/2024", "29/02/2023");
     const Agenda::Result r = Agenda::collect({QDate(2024, 6, 15), 30, 1000});
     QStringList expected;
-    for (const char *e : {"01/01/2020:-1627", "14/06/2024:-1", "15/06/2024:0", "16/06/2024:1", "15/07/2024:30"})
+    for (const char *e : {"01/01/2020:-1627", "14/06/2024:-1", "15/06/2024:0", "16/06/2024:1", "ROTTA:1", "15/07/2024:30"})
         expected << QString::fromUtf8(e);
     EXPECT_EQ(plates(r), expected);
-    EXPECT_EQ(r.excluded, 0);
-    ASSERT_EQ(r.entries.size(), 5);
+    EXPECT_EQ(r.excluded, 1);
+    ASSERT_EQ(r.entries.size(), 6);
     EXPECT_TRUE(r.entries[0].overdue);
     EXPECT_TRUE(r.entries[2].withinNotice());   // seven days of notice for vehicles
-    EXPECT_FALSE(r.entries[4].withinNotice());
+    EXPECT_FALSE(r.entries[5].withinNotice());
     EXPECT_EQ(r.entries[2].what, QStringLiteral("Revisione"));
     EXPECT_EQ(r.entries[2].driver, QStringLiteral("Rossi"));
     EXPECT_EQ(r.entries[2].uid(), QStringLiteral("revisione-Parco_Automezzi.pro-1@quindora"));
