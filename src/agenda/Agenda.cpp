@@ -194,7 +194,9 @@ public:
 
     // Reads every record of an archive that exists; one that cannot be read
     // is named and the others go on.
-    void scan(const QString &path, const RecordLayout &layout, const std::function<bool(const char *, qint64)> &record)
+    // `hot`: where in a record the fields read first lie, fetched a few
+    // records ahead so that a large archive is not read at memory latency.
+    void scan(const QString &path, const RecordLayout &layout, Field hot, const std::function<bool(const char *, qint64)> &record)
     {
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
@@ -207,6 +209,10 @@ public:
             qint64 position = 0;
             while (!file.atEnd()) {
                 const QByteArrayView bytes = file.readNextView();
+                // A prefetch never faults, even past the records read ahead.
+                const char *ahead = bytes.constData() + 8 * bytes.size() + hot.offset;
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + hot.capacity);
                 ++position;
                 if (!record(bytes.constData(), position))
                     ++m_result.excluded;
@@ -247,7 +253,7 @@ public:
                                        QStringLiteral("Bollo")};
         static const char *const tags[] = {"revisione", "tagliando", "assicurazione", "bollo"};
         const QString name = VehicleRecord::fileName();
-        scan(VehicleRecord::path(), l, [&](const char *r, qint64 position) {
+        scan(VehicleRecord::path(), l, {f[0].offset, f[3].offset + f[3].capacity - f[0].offset}, [&](const char *r, qint64 position) {
             bool readable = true;
             for (int d = 0; d < 4; ++d) {
                 int y, m, dd;
@@ -280,7 +286,7 @@ public:
                            "txtManutenzione", "txtConducente", "lblOra"});
         for (const int year : {m_o.today.year(), m_o.today.year() + 1}) {
             const QString name = QString::number(year) + QStringLiteral(".sca");
-            scan(archivePath(name), l, [&](const char *r, qint64 position) {
+            scan(archivePath(name), l, f[4], [&](const char *r, qint64 position) {
                 if (ticked(r, f[4]))
                     return true;
                 const QDate when = appointmentDate(raw(r, f[0]), raw(r, f[1]), raw(r, f[2]));
@@ -312,7 +318,7 @@ public:
         const Fields f(l, {"chkEffettuata", "txtStato", "txtProssima", "txtKmAttuali", "txtMarca", "txtModello", "txtTarga",
                            "txtManutenzione", "txtConducente"});
         const QString name = QFileInfo(KmRecord::path()).fileName();
-        scan(KmRecord::path(), l, [&](const char *r, qint64 position) {
+        scan(KmRecord::path(), l, {f[1].offset, f[3].offset + f[3].capacity - f[1].offset}, [&](const char *r, qint64 position) {
             if (ticked(r, f[0]))
                 return true;
             const bool overdue = raw(r, f[1]) == QByteArrayView(KmRecord::kOverdue);
@@ -329,8 +335,10 @@ public:
             e->vehicle = vehicleOf(r, f, 4);
             e->what = text(r, f[7]);
             if (numbers)
-                e->what += e->overdue ? QStringLiteral(" (scaduta a km %1, km attuali %2)").arg(due).arg(now)
-                                      : QStringLiteral(" (scadenza a km %1, mancano %2 km)").arg(due).arg(due - now);
+                e->what += e->overdue ? QStringLiteral(" (scaduta a km ") + QString::number(due) + QStringLiteral(", km attuali ")
+                                            + QString::number(now) + QLatin1Char(')')
+                                      : QStringLiteral(" (scadenza a km ") + QString::number(due) + QStringLiteral(", mancano ")
+                                            + QString::number(due - now) + QStringLiteral(" km)");
             e->driver = text(r, f[8]);
             return true;
         });
@@ -363,7 +371,7 @@ public:
         const RecordLayout &l = DriverRecord::layout();
         const Fields f(l, {"txtScadeCarta", "txtConducente", "txtMarca", "txtModello", "txtTarga", "txtCarta"});
         const QString name = QFileInfo(DriverRecord::path()).fileName();
-        scan(DriverRecord::path(), l, [&](const char *r, qint64 position) {
+        scan(DriverRecord::path(), l, f[0], [&](const char *r, qint64 position) {
             const QDate when = cardExpiry(raw(r, f[0]));
             if (!when.isValid() || !inView(when))
                 return true;
