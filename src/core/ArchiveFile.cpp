@@ -249,7 +249,7 @@ void ArchiveFile::overwrite(qint64 position, const QByteArray &record)
     }
 }
 
-void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
+bool ArchiveFile::store(qint64 position, const QByteArray *expected, const QByteArray &record)
 {
     checkRecord(record);
     if (position < 1 || position > recordCount())
@@ -257,21 +257,20 @@ void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
 #ifdef Q_OS_UNIX
     RecordLock lock(m_file.handle());
 #endif
+    if (expected && readAt(position) != *expected)
+        return false;
     overwrite(position, record);
+    return true;
+}
+
+void ArchiveFile::writeAt(qint64 position, const QByteArray &record)
+{
+    store(position, nullptr, record);
 }
 
 bool ArchiveFile::replaceAt(qint64 position, const QByteArray &expected, const QByteArray &record)
 {
-    checkRecord(record);
-    if (position < 1 || position > recordCount())
-        throw ArchiveError("record position out of range");
-#ifdef Q_OS_UNIX
-    RecordLock lock(m_file.handle());
-#endif
-    if (readAt(position) != expected)
-        return false;
-    overwrite(position, record);
-    return true;
+    return store(position, &expected, record);
 }
 
 qint64 ArchiveFile::append(const QByteArray &record)

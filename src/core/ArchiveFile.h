@@ -113,6 +113,9 @@ private:
     void checkRecord(const QByteArray &record) const;
     void writeRecord(qint64 position, const QByteArray &record);
     void overwrite(qint64 position, const QByteArray &record);
+    // Overwrites under the record lock; with `expected`, only while the
+    // record still holds it.
+    bool store(qint64 position, const QByteArray *expected, const QByteArray &record);
     void dropReadAhead();
 
     QFile m_file;

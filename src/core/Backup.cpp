@@ -5,7 +5,9 @@
 #include "core/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -524,14 +526,16 @@ public:
             return;
         const int fd = m_fd;
         m_fd = -1;
+        if (m_mtime > 0) {
+            // The restored file keeps the modification time it had when copied.
+            QFile file;
+            if (file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+                file.setFileTime(QDateTime::fromSecsSinceEpoch(m_mtime), QFileDevice::FileModificationTime);
+        }
         const bool ok = ::fsync(fd) == 0;
         const int err = errno;
         if (::close(fd) != 0 || !ok)
             fail(stagingReason(ok ? errno : err));
-        if (m_mtime > 0) {
-            const struct timespec times[2] = {{0, UTIME_OMIT}, {m_mtime, 0}};
-            ::utimensat(AT_FDCWD, m_path.constData(), times, 0);
-        }
     }
 
 private:
