@@ -315,6 +315,13 @@ TEST_F(BackupTest, CopyAndRestoreRoundTripByteForByte)
 {
     makeFolder(root);
     const QMap<QString, QByteArray> before = copiedTree(root);
+    // A document last changed long ago keeps that time through the round trip.
+    const QDateTime changed(QDate(2020, 1, 2), QTime(3, 4, 6));
+    {
+        QFile f(root + QLatin1Char('/') + kAttachment);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
 
     qint64 lastDone = 0, total = 0;
     const QString zip = Backup::create(root, copies, kWhen, [&](qint64 done, qint64 all) {
@@ -360,6 +367,7 @@ TEST_F(BackupTest, CopyAndRestoreRoundTripByteForByte)
     const QDateTime later = kWhen.addDays(1);
     const QString fresh = Backup::restore(zip, other, copies, later);
     EXPECT_EQ(tree(other), before);
+    EXPECT_LE(std::abs(QFileInfo(other + QLatin1Char('/') + kAttachment).lastModified().secsTo(changed)), 2);
     EXPECT_EQ(fresh, copies + QLatin1Char('/') + Backup::fileName(later));
     // The state it replaced is in the fresh copy.
     EXPECT_EQ(Backup::contentsLine(Backup::contents(fresh)), QStringLiteral("Automezzi 5, Costi 1, Foto 1"));
