@@ -141,7 +141,8 @@ void checkTarget(const QString &path)
     }
 }
 
-Writer::Writer(const QString &path)
+Writer::Writer(const QString &path, bool durable)
+    : m_durable(durable)
 {
     checkTarget(path);
     m_target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -199,7 +200,7 @@ void Writer::commit()
 {
     if (m_fd < 0)
         throw FileError("nothing to commit");
-    bool ok = !m_failed && ::fsync(m_fd) == 0;
+    bool ok = !m_failed && (!m_durable || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     QIODevice::close();
@@ -207,6 +208,8 @@ void Writer::commit()
         ::unlink(m_temp.constData());
         throw FileError("cannot write the file");
     }
+    if (!m_durable)
+        return;
     // Make the rename itself durable.
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -40,7 +40,10 @@ void checkTarget(const QString &path);
 class Writer : public QIODevice
 {
 public:
-    explicit Writer(const QString &path);
+    // `durable`: flushed to the disk before the rename, so that a crash
+    // leaves the old file or the new one whole. A file the program can make
+    // again at any time (an export) may skip that wait.
+    explicit Writer(const QString &path, bool durable = true);
     ~Writer() override;
     // Throws FileError when anything written was lost or the rename fails.
     void commit();
@@ -59,6 +62,7 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_durable = true;
 };
 
 // Replaces the file with `bytes` as a whole through a Writer; throws

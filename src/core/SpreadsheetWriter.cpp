@@ -221,7 +221,9 @@ void writeFile(const QString &path, const QString &sheetName, const QVector<Shee
     if (QFileInfo::exists(lock))
         throw ExportError("the spreadsheet is in use");
     try {
-        SafeFile::Writer file(path);
+        // An export is made again from the archives at any time: no wait
+        // for the disk.
+        SafeFile::Writer file(path, false);
         write(file, sheetName, columns, rows, cell);
         file.commit();
     } catch (const FileError &) {
