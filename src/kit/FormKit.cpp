@@ -575,7 +575,7 @@ private:
     // show. A number or a code never loses characters, which would make it
     // another one: it goes in as it is (blanks at its ends aside), for the
     // rule on leaving and the card's checks to judge, or, in a field that
-    // nothing reads as a number, not at all.
+    // nothing reads as a number or that it does not fit whole, not at all.
     static void insertPasted(QLineEdit *field, const QString &text, unsigned rules)
     {
         const QString composed = text.normalized(QString::NormalizationForm_C);
@@ -594,6 +594,11 @@ private:
             for (QChar &c : kept)
                 if (!c.isPrint())
                     c = QLatin1Char(' ');
+            // Cut to the field's length it would be another number: refused.
+            if (field->text().size() - field->selectedText().size() + kept.size() > field->maxLength()) {
+                QApplication::beep();
+                return;
+            }
         }
         field->insert(kept);
     }

@@ -269,10 +269,14 @@ private slots:
         QCOMPARE(km->text(), QStringLiteral("4a5b6"));
         QVERIFY(drop.isAccepted());
 
-        // The capacity still holds for pasted text.
+        // The capacity still holds for pasted text: a number longer than the
+        // field is refused whole rather than cut into another number.
         km->clear();
         km->setFocus();
         clipboard->setText(QStringLiteral("123456789012345"));
+        QTest::keyClick(km, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(km->text(), QString());
+        clipboard->setText(QStringLiteral("1234567890"));
         QTest::keyClick(km, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(km->text(), QStringLiteral("1234567890"));
     }
@@ -295,7 +299,9 @@ private slots:
             {"TfrmChilometrico", "txtKmRil", Paste, QStringLiteral(" 1200\r\n"), "1200", "1200"},
             {"TfrmChilometrico", "txtKmRil", Commit, QStringLiteral("1200,7"), "1200,7", "1201"},
             {"TfrmChilometrico", "txtCosto", Paste, QStringLiteral("12a,34"), "12a,34", "0,00"},
-            {"TfrmChilometrico", "txtCosto", Paste, QStringLiteral("Carburante abc,12"), "Carburante abc,", "0,00"},
+            // Longer than the field: cut, it would be another number; refused whole.
+            {"TfrmChilometrico", "txtCosto", Paste, QStringLiteral("Carburante abc,12"), "", "0,00"},
+            {"TfrmServizi", "txtKmPartenza", Paste, QStringLiteral("1234567890123456"), "", "0"},
             {"TfrmChilometrico", "txtTarga", Commit, QStringLiteral("ab e\u0301"), "AB \u00e9", "AB \u00e9"},
             {"TfrmServizi", "txtLitri01", Paste, QStringLiteral("12,5"), "12,5", "12,5"},
             {"TfrmServizi", "txtKmPartenza", Paste, QStringLiteral("12a,34"), "12a,34", "12a,34"},
