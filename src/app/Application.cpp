@@ -90,6 +90,7 @@ void createForms()
     Forms::add(new TfrmCambiaPassword);
     auto *hub = new TfrmAvvio;
     Forms::add(hub);
+    Forms::setHub(hub);
     Forms::add(new TfrmAnagrafica);
     Forms::add(new TfrmAutoparco);
     Forms::add(new TfrmMenuScadenze);
@@ -100,7 +101,6 @@ void createForms()
     Forms::add(new TfrmStatistiche);
     Forms::add(new TfrmScadenzario);
     Forms::add(new TfrmChilometrico);
-    hub->refreshTiles();
 
     // Pickers that modules open in each other.
     Forms::addDialog(QStringLiteral("TfrmTrovaAutomezzi"), [](QWidget *p) { return new TfrmTrovaAutomezzi(p); });

@@ -139,19 +139,6 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     connect(sito, &ClickPicture::clicked, this, [] { TMisc::Open(Maker::webSite()); });
 }
 
-void TfrmAvvio::refreshTiles()
-{
-    for (const Tile &t : kTiles) {
-        const bool built = Forms::find(QLatin1String(t.form)) != nullptr;
-        for (const char *name : {t.picture, t.button}) {
-            if (QWidget *w = findChild<QWidget *>(QLatin1String(name))) {
-                w->setEnabled(built);
-                w->setToolTip(built ? QString() : QStringLiteral("Modulo non ancora disponibile"));
-            }
-        }
-    }
-}
-
 void TfrmAvvio::refreshDeadlines()
 {
     const QString text = TfrmAgenda::dueSoonText(Clock::today());

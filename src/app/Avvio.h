@@ -10,8 +10,6 @@ class TfrmAvvio : public FormWindow
     Q_OBJECT
 public:
     explicit TfrmAvvio(QWidget *parent = nullptr);
-    // Enables the tiles whose module form exists.
-    void refreshTiles();
     // The line under the tiles that says how many deadlines are near.
     void refreshDeadlines();
     LinkLabel *lblScadenze = nullptr;

@@ -22,7 +22,7 @@ QLineEdit *addPasswordField(QWidget *parent, const QString &name, const QString 
     field->setEchoMode(QLineEdit::Password);
     field->setFont(FormKit::verdana(14));
     field->setGeometry(r);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 2px 4px; }"));
+    field->setStyleSheet(fieldStyleSheet(Qt::white, false, "2px 4px"));
     addHighlightFrame(field, frame);
     return field;
 }

@@ -19,19 +19,19 @@ namespace {
 const CheckDialog::Setup kCodFisc = {
     "TfrmCodFisc", " Controllo codice fiscale",
     "Immettere il codice fiscale e premere il pulsante di controllo.",
-    "txtCodFisc", 16, FieldRow::Upper};
+    "txtCodFisc", 16, FieldRow::UpperCase};
 const CheckDialog::Setup kPartitaIva = {
     "TfrmPartitaIva", " Controllo partita IVA",
     "Immettere il numero di partita IVA e premere il pulsante di controllo.",
-    "txtPartitaIva", 11, FieldRow::Digits};
+    "txtPartitaIva", 11, FieldRow::DigitKeys};
 const CheckDialog::Setup kCarta = {
     "TfrmCarta", " Controllo carta di credito",
     "Immettere il numero di carta di credito e premere il pulsante di controllo.",
-    "txtNumero", 30, FieldRow::Digits | FieldRow::Upper};
+    "txtNumero", 30, FieldRow::DigitKeys | FieldRow::UpperCase};
 const CheckDialog::Setup kIban = {
     "TfrmIban", " Controllo IBAN",
     "Immettere l'IBAN e premere il pulsante di controllo.",
-    "txtIban", 27, FieldRow::Upper};
+    "txtIban", 27, FieldRow::UpperCase};
 
 QString message(const char *utf8)
 {
@@ -51,7 +51,8 @@ CheckDialog::CheckDialog(const Setup &setup, QWidget *parent)
     m_field->setFont(FormKit::verdana(14));
     btnControlla = addButton(this, QStringLiteral("btnControlla"), QStringLiteral("Controlla"), QRect(228, 124, 110, 32));
     btnChiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(346, 124, 110, 32));
-    installFields(this, {{setup.field, setup.capacity, "btnControlla", setup.rules}}, FieldStyle::HighlightFrame);
+    installFields(this, {{.control = setup.field, .next = "btnControlla", .rules = setup.rules, .capacity = setup.capacity}},
+                  FieldStyle::HighlightFrame);
     setTabOrder(m_field, btnControlla);
     setTabOrder(btnControlla, btnChiudi);
     connect(btnControlla, &QPushButton::clicked, this, &CheckDialog::btnControllaClick);

@@ -33,21 +33,14 @@ const QVector<Criterion> kCriteria = {
 
 SearchSetup searchSetup()
 {
-    const auto driverFields = [](const char *form) {
-        return copyInto(DriverRecord::layout(), form,
-                        {{"txtConducente", {"txtConducente"}}, {"txtCodFisc", {"txtCodFisc"}}, {"txtRecapito", {"txtRecapito"}}});
-    };
     SearchSetup setup{QStringLiteral("TfrmTrovaAnagrafica"),
                       QStringLiteral(" Trova conduttori in archivio"),
                       QSize(862, 560),
                       QStringLiteral("Riepilogo conduttori in archivio"),
                       drivers(DriverRecord::searchLine()),
                       kCriteria,
-                      {
-                          {"anagrafica", showOnCard("TfrmAnagrafica")},
-                          {"scadenzario", driverFields("TfrmScadenzario")},
-                          {"chilometrico", driverFields("TfrmChilometrico")},
-                      }};
+                      {{"anagrafica", showOnCard("TfrmAnagrafica")}}};
+    setup.layout = &DriverRecord::layout();
     setup.countPrefix = QStringLiteral("Il presente elenco contiene ");
     return setup;
 }

@@ -22,11 +22,11 @@ namespace {
 using R = FieldRow;
 
 const QVector<FieldRow> kFields = {
-    {"txtData", 10, "txtCausale"},
-    {"txtCausale", 40, "txtPagatore"},
-    {"txtPagatore", 26, "txtBeneficiario"},
-    {"txtBeneficiario", 26, "txtImporto"},
-    {"txtImporto", 15, "txtData", R::Amount2},
+    {"txtData", "txtCausale"},
+    {"txtCausale", "txtPagatore"},
+    {"txtPagatore", "txtBeneficiario"},
+    {"txtBeneficiario", "txtImporto"},
+    {"txtImporto", "txtData", R::AmountKeys | R::TwoDecimals},
 };
 
 const char *const kLabels[] = {"Data:", "Causale:", "Pagatore:", "Beneficiario:", "Importo: \u20ac"};
@@ -149,7 +149,7 @@ TfrmAllegaExcel::TfrmAllegaExcel(TfrmAutoparco *card, QWidget *parent)
     lblFile = new QLabel(panCosti);
     lblFile->setObjectName(QStringLiteral("lblFile"));
     lblFile->hide();
-    installFields(this, kFields, FieldStyle::PaintedBackground);
+    installFields(this, kFields, FieldStyle::PaintedBackground, {}, &CostRecord::layout());
 }
 
 QLineEdit *TfrmAllegaExcel::field(const char *name) const
@@ -241,14 +241,8 @@ void TfrmAllegaExcel::btnSalvaClick()
 {
     // The amount field normalises when it loses the focus.
     setFocus();
-    for (const RequiredField &r : kRequired) {
-        QLineEdit *e = field(r.control);
-        if (FormRules::trimmed(e->text()).isEmpty()) {
-            Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(r.message));
-            e->setFocus();
-            return;
-        }
-    }
+    if (!checkRequired(this, kRequired))
+        return;
     const RecordLayout &layout = CostRecord::layout();
     Record record(layout);
     for (const FieldRow &f : kFields) {

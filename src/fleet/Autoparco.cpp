@@ -25,84 +25,42 @@ namespace {
 
 using R = FieldRow;
 
-const QVector<FieldRow> kFields = {
-    {"txtTipo", 50, "txtDestinazione"},
-    {"txtDestinazione", 50, "txtMarca"},
-    {"txtMarca", 50, "txtModello"},
-    {"txtModello", 50, "txtTarga"},
-    {"txtTarga", 12, "txtAnno", R::Plate},
-    {"txtAnno", 20, "txtColore"},
-    {"txtColore", 50, "txtTelaio"},
-    {"txtTelaio", 50, "txtPneumatici"},
-    {"txtPneumatici", 120, "txtStato"},
-    {"txtStato", 50, "txtChilometri"},
-    {"txtChilometri", 50, "txtLettura"},
-    {"txtLettura", 10, "txtAlimentazione", R::Date, "autoparco_lettura"},
-    {"txtAlimentazione", 50, "txtCilindrata"},
-    {"txtCilindrata", 50, "txtKW"},
-    {"txtKW", 50, "txtAmbiente"},
-    {"txtAmbiente", 50, "txtPosti"},
-    {"txtPosti", 50, "txtPortata"},
-    {"txtPortata", 50, "txtCompagnia"},
-    {"txtCompagnia", 120, "txtTelAssicuratore"},
-    {"txtTelAssicuratore", 50, "txtPolizza"},
-    {"txtPolizza", 50, "txtIncidenti"},
-    {"txtIncidenti", 250, "txtProprietario"},
-    {"txtProprietario", 50, "txtAutista"},
-    {"txtAutista", 50, "txtTelAutista", R::White},
-    {"txtTelAutista", 50, "txtMeccanico", R::White},
-    {"txtMeccanico", 50, "txtTelMeccanico", R::White},
-    {"txtTelMeccanico", 50, "txtScadRevisione", R::White},
-    {"txtScadRevisione", 10, "txtScadTagliando", R::White | R::Date, "autoparco_scadrevisione"},
-    {"txtScadTagliando", 10, "txtScadAssicurazione", R::White | R::Date, "autoparco_scadtagliando"},
-    {"txtScadAssicurazione", 10, "txtScadBollo", R::White | R::Date, "autoparco_scadassicurazione"},
-    {"txtScadBollo", 10, "txtNote", R::White | R::Date, "autoparco_scadbollo"},
-    {"txtNote", 250, "txtTipo", R::White},
-};
-
-// Where each field sits on the panel: its label above it.
-struct Place {
-    const char *control;
-    const char *label;
-    int x, y, w;
-};
-
 constexpr int kRight = 348, kRow = 52, kTop = 84;
 constexpr int kW2 = 311, kW3 = 203, kStep2 = kW2 + 12, kStep3 = kW3 + 12;
 
-const Place kPlaces[] = {
-    {"txtTipo", "Tipo veicolo:", kRight, kTop, kW2},
-    {"txtDestinazione", "Destinazione ed uso:", kRight + kStep2, kTop, kW2},
-    {"txtMarca", "Marca:", kRight, kTop + kRow, kW3},
-    {"txtModello", "Modello:", kRight + kStep3, kTop + kRow, kW3},
-    {"txtTarga", "Targa:", kRight + 2 * kStep3, kTop + kRow, kW3},
-    {"txtAnno", "Immatricolazione:", kRight, kTop + 2 * kRow, kW3},
-    {"txtColore", "Colore:", kRight + kStep3, kTop + 2 * kRow, kW3},
-    {"txtTelaio", "Telaio:", kRight + 2 * kStep3, kTop + 2 * kRow, kW3},
-    {"txtPneumatici", "Pneumatici:", kRight, kTop + 3 * kRow, kW2},
-    {"txtStato", "Stato veicolo:", kRight + kStep2, kTop + 3 * kRow, kW2},
-    {"txtChilometri", "Chilometri percorsi:", kRight, kTop + 4 * kRow, kW3},
-    {"txtLettura", "Data lettura:", kRight + kStep3, kTop + 4 * kRow, kW3},
-    {"txtAlimentazione", "Alimentazione:", kRight + 2 * kStep3, kTop + 4 * kRow, kW3},
-    {"txtCilindrata", "Cilindrata:", kRight, kTop + 5 * kRow, kW3},
-    {"txtKW", "kW:", kRight + kStep3, kTop + 5 * kRow, kW3},
-    {"txtAmbiente", "Compatibilit\u00e0 ambientale:", kRight + 2 * kStep3, kTop + 5 * kRow, kW3},
-    {"txtPosti", "Numero posti:", kRight, kTop + 6 * kRow, kW2},
-    {"txtPortata", "Portata massima:", kRight + kStep2, kTop + 6 * kRow, kW2},
-    {"txtCompagnia", "Compagnia assicurativa:", kRight, kTop + 7 * kRow, kW3},
-    {"txtTelAssicuratore", "Tel. assicuratore:", kRight + kStep3, kTop + 7 * kRow, kW3},
-    {"txtPolizza", "Importo polizza:", kRight + 2 * kStep3, kTop + 7 * kRow, kW3},
-    {"txtIncidenti", "Incidenti subiti:", kRight, kTop + 8 * kRow, kW3 + kStep3},
-    {"txtProprietario", "Proprietario:", kRight + 2 * kStep3, kTop + 8 * kRow, kW3},
-    {"txtAutista", "Autista:", 18, 306, 180},
-    {"txtTelAutista", "Telefono:", 206, 306, 120},
-    {"txtMeccanico", "Meccanico:", 18, 358, 180},
-    {"txtTelMeccanico", "Telefono:", 206, 358, 120},
-    {"txtScadRevisione", "Scad. revisione:", 18, 410, 150},
-    {"txtScadTagliando", "Scad. tagliando:", 176, 410, 150},
-    {"txtScadAssicurazione", "Scad. assicurazione:", 18, 462, 150},
-    {"txtScadBollo", "Scad. bollo:", 176, 462, 150},
-    {"txtNote", "Note:", 18, 560, 960},
+const QVector<FieldRow> kFields = {
+    {"txtTipo", "txtDestinazione", 0, "Tipo veicolo:", {kRight, kTop, kW2}},
+    {"txtDestinazione", "txtMarca", 0, "Destinazione ed uso:", {kRight + kStep2, kTop, kW2}},
+    {"txtMarca", "txtModello", 0, "Marca:", {kRight, kTop + kRow, kW3}},
+    {"txtModello", "txtTarga", 0, "Modello:", {kRight + kStep3, kTop + kRow, kW3}},
+    {"txtTarga", "txtAnno", R::PlateKeys | R::UpperCase | R::PasteWhole, "Targa:", {kRight + 2 * kStep3, kTop + kRow, kW3}},
+    {"txtAnno", "txtColore", 0, "Immatricolazione:", {kRight, kTop + 2 * kRow, kW3}},
+    {"txtColore", "txtTelaio", 0, "Colore:", {kRight + kStep3, kTop + 2 * kRow, kW3}},
+    {"txtTelaio", "txtPneumatici", 0, "Telaio:", {kRight + 2 * kStep3, kTop + 2 * kRow, kW3}},
+    {"txtPneumatici", "txtStato", 0, "Pneumatici:", {kRight, kTop + 3 * kRow, kW2}},
+    {"txtStato", "txtChilometri", 0, "Stato veicolo:", {kRight + kStep2, kTop + 3 * kRow, kW2}},
+    {"txtChilometri", "txtLettura", 0, "Chilometri percorsi:", {kRight, kTop + 4 * kRow, kW3}},
+    {"txtLettura", "txtAlimentazione", R::PickedDate, "Data lettura:", {kRight + kStep3, kTop + 4 * kRow, kW3}, "autoparco_lettura"},
+    {"txtAlimentazione", "txtCilindrata", 0, "Alimentazione:", {kRight + 2 * kStep3, kTop + 4 * kRow, kW3}},
+    {"txtCilindrata", "txtKW", 0, "Cilindrata:", {kRight, kTop + 5 * kRow, kW3}},
+    {"txtKW", "txtAmbiente", 0, "kW:", {kRight + kStep3, kTop + 5 * kRow, kW3}},
+    {"txtAmbiente", "txtPosti", 0, "Compatibilit\u00e0 ambientale:", {kRight + 2 * kStep3, kTop + 5 * kRow, kW3}},
+    {"txtPosti", "txtPortata", 0, "Numero posti:", {kRight, kTop + 6 * kRow, kW2}},
+    {"txtPortata", "txtCompagnia", 0, "Portata massima:", {kRight + kStep2, kTop + 6 * kRow, kW2}},
+    {"txtCompagnia", "txtTelAssicuratore", 0, "Compagnia assicurativa:", {kRight, kTop + 7 * kRow, kW3}},
+    {"txtTelAssicuratore", "txtPolizza", 0, "Tel. assicuratore:", {kRight + kStep3, kTop + 7 * kRow, kW3}},
+    {"txtPolizza", "txtIncidenti", 0, "Importo polizza:", {kRight + 2 * kStep3, kTop + 7 * kRow, kW3}},
+    {"txtIncidenti", "txtProprietario", 0, "Incidenti subiti:", {kRight, kTop + 8 * kRow, kW3 + kStep3}},
+    {"txtProprietario", "txtAutista", 0, "Proprietario:", {kRight + 2 * kStep3, kTop + 8 * kRow, kW3}},
+    {"txtAutista", "txtTelAutista", R::WhiteAtRest, "Autista:", {18, 306, 180}},
+    {"txtTelAutista", "txtMeccanico", R::WhiteAtRest, "Telefono:", {206, 306, 120}},
+    {"txtMeccanico", "txtTelMeccanico", R::WhiteAtRest, "Meccanico:", {18, 358, 180}},
+    {"txtTelMeccanico", "txtScadRevisione", R::WhiteAtRest, "Telefono:", {206, 358, 120}},
+    {"txtScadRevisione", "txtScadTagliando", R::WhiteAtRest | R::PickedDate, "Scad. revisione:", {18, 410, 150}, "autoparco_scadrevisione"},
+    {"txtScadTagliando", "txtScadAssicurazione", R::WhiteAtRest | R::PickedDate, "Scad. tagliando:", {176, 410, 150}, "autoparco_scadtagliando"},
+    {"txtScadAssicurazione", "txtScadBollo", R::WhiteAtRest | R::PickedDate, "Scad. assicurazione:", {18, 462, 150}, "autoparco_scadassicurazione"},
+    {"txtScadBollo", "txtNote", R::WhiteAtRest | R::PickedDate, "Scad. bollo:", {176, 462, 150}, "autoparco_scadbollo"},
+    {"txtNote", "txtTipo", R::WhiteAtRest, "Note:", {18, 560, 960}},
 };
 
 struct Button {
@@ -169,9 +127,15 @@ const QVector<FieldRow> &TfrmAutoparco::fieldTable()
 }
 
 TfrmAutoparco::TfrmAutoparco(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmAutoparco"), QStringLiteral(" Quindora 5.0 - Parco Automezzi"), QColor(0x3A, 0x7C, 0xB8), QSize(996, 692),
-                &VehicleRecord::layout(), &VehicleRecord::path, kRequired,
-                QStringLiteral("Pronto per registrare una nuova scheda...")},
+    : CardForm({.objectName = QStringLiteral("TfrmAutoparco"),
+                .caption = QStringLiteral(" Quindora 5.0 - Parco Automezzi"),
+                .gradientTop = QColor(0x3A, 0x7C, 0xB8),
+                .panelSize = QSize(996, 692),
+                .layout = &VehicleRecord::layout(),
+                .archivePath = &VehicleRecord::path,
+                .required = kRequired,
+                .readyText = QStringLiteral("Pronto per registrare una nuova scheda..."),
+                .attachmentToken = QStringLiteral("autoparco")},
                parent)
 {
     QFrame *pan = panel();
@@ -185,14 +149,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                 {"cmdEsci", "Esci", "esci"}},
                14, 58, 64);
 
-    for (const Place &p : kPlaces) {
-        auto *label = new QLabel(QString::fromUtf8(p.label), pan);
-        label->setGeometry(p.x, p.y, p.w, 18);
-        label->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
-        auto *field = new QLineEdit(pan);
-        field->setObjectName(QLatin1String(p.control));
-        field->setGeometry(p.x, p.y + 18, p.w, 26);
-    }
+    addFields(kFields, {.style = FieldStyle::PaintedBackground});
 
     auto *photoFrame = new QFrame(pan);
     photoFrame->setObjectName(QStringLiteral("shpFoto"));
@@ -223,27 +180,19 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per registrare una nuova scheda..."), QRect(14, 628, 968, 44));
 
-    installFields(this, kFields, FieldStyle::PaintedBackground, &TfrmCalendario::pick);
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdTrova")), &QAbstractButton::clicked, this, [this] {
+    onClick("cmdTrova", [this] {
         TfrmTrovaAutomezzi dialog(this);
         dialog.lblMemory->setText(QStringLiteral("autoparco"));
         Platform::runModal(&dialog);
     });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdEsporta")), &QAbstractButton::clicked, this,
-            [this] { Platform::runFresh<TfrmExpAutoparco>(this); });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdStampa")), &QAbstractButton::clicked, this,
-            [this] { Platform::runFresh<TfrmStampaAutomezzo>(this); });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdAnteprima")), &QAbstractButton::clicked, this,
-            [this] { Platform::runFresh<TfrmAnteprimaAutomezzo>(this); });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdGuida")), &QAbstractButton::clicked, this,
-            [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdSlideshow")), &QAbstractButton::clicked, this,
-            [this] { Platform::runFresh<TfrmSlideshow_Automezzi>(this); });
-    connect(findChild<QAbstractButton *>(QStringLiteral("cmdFile")), &QAbstractButton::clicked, this,
-            [this] { TfrmAllegaCartella::open(this, QStringLiteral("autoparco")); });
+    onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpAutoparco>(this); });
+    onClick("cmdStampa", [this] { Platform::runFresh<TfrmStampaAutomezzo>(this); });
+    onClick("cmdAnteprima", [this] { Platform::runFresh<TfrmAnteprimaAutomezzo>(this); });
+    onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });
+    onClick("cmdSlideshow", [this] { Platform::runFresh<TfrmSlideshow_Automezzi>(this); });
     const std::pair<const char *, void (TfrmAutoparco::*)()> photoActions[] = {
         {"btnCaricaFoto", &TfrmAutoparco::btnCaricaFotoClick},
         {"btnSalvaFoto", &TfrmAutoparco::btnSalvaFotoClick},
@@ -251,7 +200,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
         {"btnZoomFoto", &TfrmAutoparco::btnZoomFotoClick},
     };
     for (const auto &[name, slot] : photoActions)
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, slot);
+        onClick(name, [this, slot] { (this->*slot)(); });
     showBlank();
 }
 

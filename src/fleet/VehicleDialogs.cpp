@@ -14,11 +14,6 @@ ListSource vehicles()
     return {&VehicleRecord::path, VehicleRecord::layout().size(), &VehicleLists::searchLine()};
 }
 
-std::function<void(const QByteArray &, qint64)> copyVehicle(const char *formName, std::initializer_list<CopyField> copies)
-{
-    return copyInto(VehicleRecord::layout(), formName, copies);
-}
-
 const QVector<Criterion> kCriteria = {
     {"txtTipo", "Tipo veicolo:", "txtDestinazione", "effCampo01"},
     {"txtDestinazione", "Destinazione ed uso:", "txtMarca", "effCampo02"},
@@ -34,30 +29,15 @@ const QVector<Criterion> kCriteria = {
 
 SearchSetup searchSetup()
 {
-    const auto sixFields = [](const char *form) {
-        return copyVehicle(form, {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
-                               {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}}, {"txtTarga", {"txtTarga"}}});
-    };
-    return {QStringLiteral("TfrmTrovaAutomezzi"),
-            QStringLiteral(" Trova schede veicoli in archivio"),
-            QSize(862, 560),
-            QStringLiteral("Riepilogo schede veicoli in archivio"),
-            vehicles(),
-            kCriteria,
-            {
-                {"autoparco", showOnCard("TfrmAutoparco")},
-                {"servizi", copyVehicle("TfrmServizi", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}})},
-                {"riepcosti", copyVehicle("TfrmMenuRiepCosti", {{"txtCliente", {"txtTarga"}}})},
-                {"anagrafica",
-                 copyVehicle("TfrmAnagrafica", {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
-                                             {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}},
-                                             {"txtTarga", {"txtTarga"}}, {"txtConducente", {"txtAutista"}},
-                                             {"txtRecapito", {"txtTelAutista"}}})},
-                {"registro", copyVehicle("TfrmRegistro", {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}},
-                                                       {"txtConduttore", {"txtAutista"}}})},
-                {"scadenzario", sixFields("TfrmScadenzario")},
-                {"chilometrico", sixFields("TfrmChilometrico")},
-            }};
+    SearchSetup setup{QStringLiteral("TfrmTrovaAutomezzi"),
+                      QStringLiteral(" Trova schede veicoli in archivio"),
+                      QSize(862, 560),
+                      QStringLiteral("Riepilogo schede veicoli in archivio"),
+                      vehicles(),
+                      kCriteria,
+                      {{"autoparco", showOnCard("TfrmAutoparco")}}};
+    setup.layout = &VehicleRecord::layout();
+    return setup;
 }
 
 ExportSetup exportSetup()

@@ -19,25 +19,6 @@ namespace {
 
 using R = FieldRow;
 
-const QVector<FieldRow> kFields = {
-    {"txtDataEnt", 10, nullptr, R::Date, "dataent"},
-    {"txtOraEnt", 5, "txtOperatoreEnt"},
-    {"txtOperatoreEnt", 50, "txtVeicolo"},
-    {"txtVeicolo", 50, "txtTarga"},
-    {"txtTarga", 30, "txtConduttore", R::Upper},
-    {"txtConduttore", 50, "txtPersone"},
-    {"txtPersone", 250, "txtMerce"},
-    {"txtMerce", 250, "txtFoglio"},
-    {"txtFoglio", 50, "txtTessere"},
-    {"txtTessere", 120, "txtLuogo"},
-    {"txtLuogo", 120, "txtTelCel"},
-    {"txtTelCel", 50, "txtNote"},
-    {"txtNote", 250, "txtDataUsc"},
-    {"txtDataUsc", 10, nullptr, R::Date, "datausc"},
-    {"txtOraUsc", 5, "txtOperatoreUsc"},
-    {"txtOperatoreUsc", 50, "txtDataEnt"},
-};
-
 const QString kDateHint = QStringLiteral("Fai clic su questo campo e premi un tasto qualsiasi per importare una data dal calendario.");
 
 const QVector<Hint> kHints = {
@@ -73,32 +54,34 @@ QString currentTime()
     return Clock::now().time().toString(QStringLiteral("HH:mm"));
 }
 
-struct Place {
-    const char *control;
-    const char *label;
-    int x, y, w;
-};
-
 constexpr int kL = 16, kRow = 52;
 constexpr int kEntry = 110, kVehicle = 192, kExit = 476;
 
-const Place kPlaces[] = {
-    {"txtDataEnt", "Data:", kL, kEntry, 120},
-    {"txtOraEnt", "Ora:", kL + 176, kEntry, 80},
-    {"txtOperatoreEnt", "Registrato da:", kL + 312, kEntry, 420},
-    {"txtVeicolo", "Marca e modello veicolo:", kL, kVehicle, 360},
-    {"txtTarga", "Targa:", kL + 408, kVehicle, 200},
-    {"txtConduttore", "Conduttore:", kL + 624, kVehicle, 339},
-    {"txtPersone", "Altre persone a bordo:", kL, kVehicle + kRow, 963},
-    {"txtMerce", "Merce trasportata:", kL, kVehicle + 2 * kRow, 963},
-    {"txtFoglio", "Foglio di marcia:", kL, kVehicle + 3 * kRow, 300},
-    {"txtTessere", "Tessere:", kL + 316, kVehicle + 3 * kRow, 316},
-    {"txtLuogo", "Luogo destinazione:", kL + 648, kVehicle + 3 * kRow, 315},
-    {"txtTelCel", "Cellulare:", kL, kVehicle + 4 * kRow, 300},
-    {"txtNote", "Note:", kL + 316, kVehicle + 4 * kRow, 647},
-    {"txtDataUsc", "Data:", kL, kExit, 120},
-    {"txtOraUsc", "Ora:", kL + 176, kExit, 80},
-    {"txtOperatoreUsc", "Registrato da:", kL + 312, kExit, 420},
+const QVector<FieldRow> kFields = {
+    {"txtDataEnt", nullptr, R::PickedDate | R::Centred, "Data:", {kL, kEntry, 120}, "dataent"},
+    {"txtOraEnt", "txtOperatoreEnt", R::Centred, "Ora:", {kL + 176, kEntry, 80}},
+    {"txtOperatoreEnt", "txtVeicolo", 0, "Registrato da:", {kL + 312, kEntry, 420}},
+    {"txtVeicolo", "txtTarga", 0, "Marca e modello veicolo:", {kL, kVehicle, 360}},
+    {"txtTarga", "txtConduttore", R::UpperCase, "Targa:", {kL + 408, kVehicle, 200}},
+    {"txtConduttore", "txtPersone", 0, "Conduttore:", {kL + 624, kVehicle, 339}},
+    {"txtPersone", "txtMerce", 0, "Altre persone a bordo:", {kL, kVehicle + kRow, 963}},
+    {"txtMerce", "txtFoglio", 0, "Merce trasportata:", {kL, kVehicle + 2 * kRow, 963}},
+    {"txtFoglio", "txtTessere", 0, "Foglio di marcia:", {kL, kVehicle + 3 * kRow, 300}},
+    {"txtTessere", "txtLuogo", 0, "Tessere:", {kL + 316, kVehicle + 3 * kRow, 316}},
+    {"txtLuogo", "txtTelCel", 0, "Luogo destinazione:", {kL + 648, kVehicle + 3 * kRow, 315}},
+    {"txtTelCel", "txtNote", 0, "Cellulare:", {kL, kVehicle + 4 * kRow, 300}},
+    {"txtNote", "txtDataUsc", 0, "Note:", {kL + 316, kVehicle + 4 * kRow, 647}},
+    {"txtDataUsc", nullptr, R::PickedDate | R::Centred, "Data:", {kL, kExit, 120}, "datausc"},
+    {"txtOraUsc", "txtOperatoreUsc", R::Centred, "Ora:", {kL + 176, kExit, 80}},
+    {"txtOperatoreUsc", "txtDataEnt", 0, "Registrato da:", {kL + 312, kExit, 420}},
+};
+
+const QVector<RequiredField> kRequired = {
+    {"txtDataEnt", "Attenzione: per salvare la scheda \u00e8 necessario indicare la data d'ingresso.", 1,
+     [](const QString &date) { return FormRules::parseDate(date).isValid() ? QString() : notADateText("ingresso", date); }},
+    {"txtOraEnt", "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora d'ingresso."},
+    {"txtVeicolo", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca e il modello del veicolo."},
+    {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."},
 };
 
 // Section titles: a coloured band with its caption.
@@ -139,7 +122,7 @@ TfrmMenuRegistro::TfrmMenuRegistro(QWidget *parent)
 
     const auto [guida, esci] = addHelpAndExit(pan, 490);
 
-    installFields(this, {{"txtAnnoFatture", 4, "btnApriFatture", FieldRow::Digits}}, FieldStyle::HighlightFrame);
+    installFields(this, {yearRow("txtAnnoFatture", "btnApriFatture")}, FieldStyle::HighlightFrame);
 
     connect(apri, &QPushButton::clicked, this, &TfrmMenuRegistro::btnApriFattureClick);
     connect(stats, &QPushButton::clicked, this, [this] {
@@ -183,7 +166,7 @@ void TfrmMenuRegistro::closeEvent(QCloseEvent *e)
         next = Forms::find(QStringLiteral("TfrmRegistro"));
     else if (lblMemory->text() == QLatin1String("statistiche_vis"))
         next = Forms::find(QStringLiteral("TfrmStatistiche"));
-    Forms::showInstead(next ? next : Forms::find(QStringLiteral("TfrmAvvio")), this);
+    Forms::showInstead(next ? next : Forms::hub(), this);
 }
 
 // ---------------------------------------------------------------- card
@@ -194,9 +177,14 @@ const QVector<FieldRow> &TfrmRegistro::fieldTable()
 }
 
 TfrmRegistro::TfrmRegistro(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmRegistro"), QStringLiteral(" Quindora 5.0 - Ingresso e Uscite Veicoli"), QColor(0xE0, 0x70, 0x1B),
-                QSize(995, 692), &GateRecord::layout(), [this] { return lblFile->text(); }, {},
-                QStringLiteral("Pronto per archiviare una nuova scheda...")},
+    : CardForm({.objectName = QStringLiteral("TfrmRegistro"),
+                .caption = QStringLiteral(" Quindora 5.0 - Ingresso e Uscite Veicoli"),
+                .gradientTop = QColor(0xE0, 0x70, 0x1B),
+                .panelSize = QSize(995, 692),
+                .layout = &GateRecord::layout(),
+                .archivePath = [this] { return lblFile->text(); },
+                .required = kRequired,
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda...")},
                parent)
 {
     QFrame *pan = panel();
@@ -222,15 +210,7 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
     section(pan, QStringLiteral("Ingresso"), kEntry - 24);
     section(pan, QStringLiteral("Veicolo, conduttore e carico"), kVehicle - 24);
     section(pan, QStringLiteral("Uscita"), kExit - 24);
-    for (const Place &p : kPlaces) {
-        addLabel(pan, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w + 40, 18));
-        auto *e = new QLineEdit(pan);
-        e->setObjectName(QLatin1String(p.control));
-        e->setGeometry(p.x, p.y + 18, p.w, 26);
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
-    }
-    for (const char *centred : {"txtDataEnt", "txtOraEnt", "txtDataUsc", "txtOraUsc"})
-        field(centred)->setAlignment(Qt::AlignCenter);
+    addFields(kFields, {});
 
     // The stamp buttons beside their fields, and the fleet import.
     const struct {
@@ -242,41 +222,31 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
         {"impDataUsc", "txtDataUsc", "calendario"}, {"impOraUscita", "txtOraUsc", "orologio"},
         {"impVeicolo", "txtVeicolo", "tile_flotta"},
     };
-    for (const auto &s : stamps) {
-        const QRect r = field(s.beside)->geometry();
-        auto *b = new PictureButton(QLatin1String(s.name), QString(), QLatin1String(s.svg), pan, QSize(20, 20));
-        b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
-    }
+    for (const auto &s : stamps)
+        addButtonBeside(s.name, s.beside, s.svg);
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
-    installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
-    const auto on = [this](const char *name, auto action) {
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
-    };
-    on("impDataEnt", [this] { stamp("txtDataEnt", true); });
-    on("impOraEnt", [this] { stamp("txtOraEnt", false); });
-    on("impDataUsc", [this] { stamp("txtDataUsc", true); });
-    on("impOraUscita", [this] { stamp("txtOraUsc", false); });
-    on("impVeicolo", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("registro")); });
-    on("cmdTrova", [this] {
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("registro"), this,
+                       {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}, {"txtConduttore", {"txtAutista"}}});
+    onClick("impDataEnt", [this] { stamp("txtDataEnt", true); });
+    onClick("impOraEnt", [this] { stamp("txtOraEnt", false); });
+    onClick("impDataUsc", [this] { stamp("txtDataUsc", true); });
+    onClick("impOraUscita", [this] { stamp("txtOraUsc", false); });
+    onClick("impVeicolo", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("registro")); });
+    onClick("cmdTrova", [this] {
         TfrmTrovaVisite search(this);
         search.lblMemory->setText(QStringLiteral("registro"));
         Platform::runModal(&search);
     });
-    on("cmdStampa", [this] { Platform::runFresh<TfrmStampaVisita>(this); });
-    on("cmdExcel", [this] { Platform::runFresh<TfrmExpVisite>(this); });
-    on("cmdEntratiOggi", [this] { Platform::runFresh<TfrmEntratiOggi>(this); });
-    on("cmdUscitiOggi", [this] { Platform::runFresh<TfrmUscitiOggi>(this); });
-    on("cmdNonUsciti", [this] { Platform::runFresh<TfrmNonUsciti>(this); });
-    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("registro")); });
-}
-
-QLineEdit *TfrmRegistro::field(const char *name) const
-{
-    return findChild<QLineEdit *>(QLatin1String(name));
+    onClick("cmdStampa", [this] { Platform::runFresh<TfrmStampaVisita>(this); });
+    onClick("cmdExcel", [this] { Platform::runFresh<TfrmExpVisite>(this); });
+    onClick("cmdEntratiOggi", [this] { Platform::runFresh<TfrmEntratiOggi>(this); });
+    onClick("cmdUscitiOggi", [this] { Platform::runFresh<TfrmUscitiOggi>(this); });
+    onClick("cmdNonUsciti", [this] { Platform::runFresh<TfrmNonUsciti>(this); });
+    onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("registro")); });
 }
 
 void TfrmRegistro::openYear(const QString &year)
@@ -298,39 +268,24 @@ void TfrmRegistro::clearExtra()
     field("txtOperatoreEnt")->setFocus();
 }
 
-bool TfrmRegistro::checkBeforeSave()
+bool TfrmRegistro::checkAfterRequired()
 {
-    const auto refuse = [this](Platform::MessageKind kind, const QString &message, const char *focus) {
-        notice(kind, message);
+    const auto refuse = [this](const QString &message, const char *focus) {
+        notice(Platform::MessageKind::Plain, message);
         field(focus)->setFocus();
         return false;
     };
-    const auto warning = Platform::MessageKind::Warning;
-    const auto plain = Platform::MessageKind::Plain;
-    const QString entry = trimmedText("txtDataEnt");
-    if (entry.isEmpty())
-        return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la data d'ingresso."), "txtDataEnt");
-    if (!FormRules::parseDate(entry).isValid())
-        return refuse(plain, notADateText("ingresso", entry), "txtDataEnt");
-    if (trimmedText("txtOraEnt").isEmpty())
-        return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora d'ingresso."), "txtOraEnt");
-    if (trimmedText("txtVeicolo").isEmpty())
-        return refuse(warning,
-                      QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la marca e il modello del veicolo."),
-                      "txtVeicolo");
-    if (trimmedText("txtTarga").isEmpty())
-        return refuse(warning, QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare la targa del veicolo."), "txtTarga");
     const QString exit = trimmedText("txtDataUsc");
     const bool exitTime = !trimmedText("txtOraUsc").isEmpty();
     if (!exit.isEmpty() && !FormRules::parseDate(exit).isValid())
-        return refuse(plain, notADateText("uscita", exit), "txtDataUsc");
+        return refuse(notADateText("uscita", exit), "txtDataUsc");
     const QString bothOrNone =
         QStringLiteral("Per poter salvare la scheda \u00e8 necessario o compilare o lasciare in bianco entrambi i campi di testo.");
     if (exit.isEmpty() && exitTime)
-        return refuse(plain, QStringLiteral("Attenzione: \u00e8 stata indicata l'ora d'uscita ma non la data.") + kTwoBreaks + bothOrNone,
+        return refuse(QStringLiteral("Attenzione: \u00e8 stata indicata l'ora d'uscita ma non la data.") + kTwoBreaks + bothOrNone,
                       "txtDataUsc");
     if (!exit.isEmpty() && !exitTime)
-        return refuse(plain, QStringLiteral("Attenzione: \u00e8 stata indicata la data d'uscita ma non l'ora.") + kTwoBreaks + bothOrNone,
+        return refuse(QStringLiteral("Attenzione: \u00e8 stata indicata la data d'uscita ma non l'ora.") + kTwoBreaks + bothOrNone,
                       "txtDataUsc");
     return true;
 }

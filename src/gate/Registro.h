@@ -39,9 +39,8 @@ public:
 
 protected:
     void clearExtra() override;
-    bool checkBeforeSave() override;
+    bool checkAfterRequired() override;
 
 private:
-    QLineEdit *field(const char *name) const;
     void stamp(const char *name, bool date);
 };

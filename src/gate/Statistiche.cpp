@@ -56,7 +56,7 @@ const QVector<Hint> kHints = {
 };
 
 const QVector<FieldRow> kFields = {
-    {"txtAnno", 4, "btnApri", FieldRow::Digits},
+    yearRow("txtAnno", "btnApri"),
 };
 
 QColor colourOf(int month)

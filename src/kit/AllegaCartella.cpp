@@ -4,7 +4,8 @@
 #include "core/FormRules.h"
 #include "core/SafeFile.h"
 #include "kit/FormKit.h"
-#include "kit/Forms.h"
+#include <QHash>
+#include <QPointer>
 #include "kit/OpenURL.h"
 #include "kit/Platform.h"
 
@@ -15,17 +16,12 @@
 
 namespace {
 
-struct TokenCard {
-    const char *token;
-    const char *form;
-};
-
-// Cards of modules not yet in the program are simply not found.
-constexpr TokenCard kCards[] = {
-    {"autoparco", "TfrmAutoparco"},
-    {"servizi", "TfrmServizi"},
-    {"anagrafica", "TfrmAnagrafica"},
-};
+// The cards that keep attachments, by the token they open the window with.
+QHash<QString, QPointer<QWidget>> &cards()
+{
+    static QHash<QString, QPointer<QWidget>> byToken;
+    return byToken;
+}
 
 const char *const kOrdinal[] = {"1\u00b0", "2\u00b0", "3\u00b0"};
 
@@ -87,6 +83,11 @@ QLineEdit *TfrmAllegaCartella::descField(int row) const
     return findChild<QLineEdit *>(rowName("txtDesc", row));
 }
 
+void TfrmAllegaCartella::addCard(const QString &token, QWidget *card)
+{
+    cards().insert(token, card);
+}
+
 void TfrmAllegaCartella::open(QWidget *card, const QString &token)
 {
     TfrmAllegaCartella dialog(card);
@@ -139,20 +140,14 @@ void TfrmAllegaCartella::btnApriClick(int row)
 
 void TfrmAllegaCartella::btnApplicaClick()
 {
-    const QString token = FormRules::trimmed(lblMemory->text());
-    for (const TokenCard &c : kCards) {
-        if (token != QLatin1String(c.token))
-            continue;
-        QWidget *card = Forms::find(QLatin1String(c.form));
-        if (!card)
-            return;
-        for (int row = 0; row < 3; ++row) {
-            if (auto *l = card->findChild<QLabel *>(rowName("lblFile", row)))
-                l->setText(FormRules::trimmed(fileField(row)->text()));
-            if (auto *l = card->findChild<QLabel *>(rowName("lblDesc", row)))
-                l->setText(FormRules::trimmed(descField(row)->text()));
-        }
-        accept();
+    QWidget *card = cards().value(FormRules::trimmed(lblMemory->text()));
+    if (!card)
         return;
+    for (int row = 0; row < 3; ++row) {
+        if (auto *l = card->findChild<QLabel *>(rowName("lblFile", row)))
+            l->setText(FormRules::trimmed(fileField(row)->text()));
+        if (auto *l = card->findChild<QLabel *>(rowName("lblDesc", row)))
+            l->setText(FormRules::trimmed(descField(row)->text()));
     }
+    accept();
 }

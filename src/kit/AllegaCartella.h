@@ -16,6 +16,8 @@ public:
     // A card's "Allega file" button: its six labels into the fields, the
     // dialog shown modally.
     static void open(QWidget *card, const QString &token);
+    // A card whose attachments the window writes back when opened with `token`.
+    static void addCard(const QString &token, QWidget *card);
 
     QLabel *lblMemory;
 

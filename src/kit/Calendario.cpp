@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "kit/FormKit.h"
 #include "core/FormRules.h"
-#include "kit/Forms.h"
 #include "kit/Platform.h"
 
 #include <QAbstractButton>
@@ -13,37 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-struct TokenTarget {
-    const char *token;
-    const char *form;
-    const char *field;
-};
-
-// Rows of modules not yet in the program find no form and change nothing.
-constexpr TokenTarget kTargets[] = {
-    {"autoparco_lettura", "TfrmAutoparco", "txtLettura"},
-    {"autoparco_scadrevisione", "TfrmAutoparco", "txtScadRevisione"},
-    {"autoparco_scadtagliando", "TfrmAutoparco", "txtScadTagliando"},
-    {"autoparco_scadassicurazione", "TfrmAutoparco", "txtScadAssicurazione"},
-    {"autoparco_scadbollo", "TfrmAutoparco", "txtScadBollo"},
-    {"datapartenza", "TfrmServizi", "txtDataPartenza"},
-    {"datarientro", "TfrmServizi", "txtDataRientro"},
-    {"datarif01", "TfrmServizi", "txtDataRif01"},
-    {"datarif02", "TfrmServizi", "txtDataRif02"},
-    {"datarif03", "TfrmServizi", "txtDataRif03"},
-    {"datarif04", "TfrmServizi", "txtDataRif04"},
-    {"datarif05", "TfrmServizi", "txtDataRif05"},
-    {"dataent", "TfrmRegistro", "txtDataEnt"},
-    {"datausc", "TfrmRegistro", "txtDataUsc"},
-    {"dataint", "TfrmChilometrico", "txtDataInt"},
-    {"dataril", "TfrmChilometrico", "txtDataRil"},
-    {"dataatt", "TfrmChilometrico", "txtDataAtt"},
-};
-
-} // namespace
 
 TfrmCalendario::TfrmCalendario(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -65,7 +33,7 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
     txtData->setAlignment(Qt::AlignCenter);
     txtData->setReadOnly(true);
     txtData->setFocusPolicy(Qt::NoFocus);
-    txtData->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 0 2px; }"));
+    txtData->setStyleSheet(fieldStyleSheet(Qt::white, false, "0 2px"));
     calAppuntamenti = new QCalendarWidget(this);
     calAppuntamenti->setObjectName(QStringLiteral("calAppuntamenti"));
     calAppuntamenti->setGeometry(8, 36, 237, 192);
@@ -176,16 +144,10 @@ void TfrmCalendario::btnImportaDataClick()
         return;
     }
     const QString date = FormRules::formatDate(chosen);
-    for (const TokenTarget &t : kTargets) {
-        if (lblMemory->text() != QLatin1String(t.token))
-            continue;
-        QWidget *form = Forms::find(QLatin1String(t.form));
-        auto *field = form ? form->findChild<QLineEdit *>(QLatin1String(t.field)) : nullptr;
-        if (!field)
-            return;
+    // The field is the one whose table row carries the token.
+    if (QLineEdit *field = dateTarget(lblMemory->text())) {
         field->setText(date);
         accept();
-        return;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "kit/CardForm.h"
 
 #include "core/FormRules.h"
+#include "kit/AllegaCartella.h"
+#include "kit/Calendario.h"
 #include "kit/FormKit.h"
 #include "kit/Platform.h"
 #include "core/ArchiveFile.h"
@@ -80,6 +82,25 @@ qint64 storeRecord(QWidget *parent, const QString &path, int recordSize, qint64 
     }
 }
 
+bool checkRequired(QWidget *form, const QVector<RequiredField> &required)
+{
+    for (const RequiredField &r : required) {
+        QWidget *w = form->findChild<QWidget *>(QLatin1String(r.control));
+        if (!w) {
+            qWarning("No control named %s on %s", r.control, qPrintable(form->objectName()));
+            continue;
+        }
+        const QString text = FormRules::trimmed(controlText(w));
+        const QString why = text.size() < r.minimum ? QString::fromUtf8(r.message) : r.invalid ? r.invalid(text) : QString();
+        if (!why.isEmpty()) {
+            Platform::notice(form, text.size() < r.minimum ? Platform::MessageKind::Warning : Platform::MessageKind::Plain, why);
+            w->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 CardForm::CardForm(const CardConfig &config, QWidget *parent)
     : ModuleWindow(config.objectName, config.gradientTop, config.panelSize, parent),
       m_config(config),
@@ -134,6 +155,7 @@ void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, i
 void CardForm::finishSetup()
 {
     const RecordLayout &layout = *m_config.layout;
+    installFields(this, m_fields, m_fieldStyle, &TfrmCalendario::pick, &layout);
     m_controls.resize(layout.fieldCount());
     for (int i = 0; i < layout.fieldCount(); ++i) {
         m_controls[i] = findChild<QWidget *>(QLatin1String(layout.name(i)));
@@ -150,6 +172,10 @@ void CardForm::finishSetup()
             connect(b, &QAbstractButton::clicked, this, slot);
     if (auto *esci = findChild<QAbstractButton *>(QStringLiteral("cmdEsci")))
         connect(esci, &QAbstractButton::clicked, this, &QWidget::close);
+    if (!m_config.attachmentToken.isEmpty()) {
+        TfrmAllegaCartella::addCard(m_config.attachmentToken, this);
+        onClick("cmdFile", [this] { TfrmAllegaCartella::open(this, m_config.attachmentToken); });
+    }
 
     // Tab goes as the eye does: the fields in their Enter order, then the
     // toolbar from left to right, then the card's other buttons.
@@ -180,6 +206,42 @@ QVector<Hint> CardForm::pagingHints()
 QString CardForm::trimmedText(const char *control) const
 {
     return FormRules::trimmed(controlText(findChild<QWidget *>(QLatin1String(control))));
+}
+
+void CardForm::addFields(const QVector<FieldRow> &table, const FieldLook &look)
+{
+    buildFields(panel(), table, look);
+    m_fields = table;
+    m_fieldStyle = look.style;
+}
+
+QLineEdit *CardForm::field(const char *name) const
+{
+    return field(QLatin1String(name));
+}
+
+QLineEdit *CardForm::field(const QString &name) const
+{
+    auto *e = findChild<QLineEdit *>(name);
+    if (!e)
+        qWarning("No field named %s on %s", qPrintable(name), qPrintable(objectName()));
+    return e;
+}
+
+QObject *CardForm::clickable(const char *name) const
+{
+    QObject *control = findChild<QWidget *>(QLatin1String(name));
+    if (!control)
+        qWarning("No control named %s on %s", name, qPrintable(objectName()));
+    return control;
+}
+
+PictureButton *CardForm::addButtonBeside(const char *name, const char *fieldName, const char *svg)
+{
+    const QRect r = field(fieldName)->geometry();
+    auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), panel(), QSize(20, 20));
+    b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
+    return b;
 }
 
 QWidget *CardForm::firstField() const
@@ -289,16 +351,8 @@ void CardForm::cmdNuovoClick() { clearCard(); }
 void CardForm::cmdSalvaClick()
 {
     m_focusButton->setFocus();
-    if (!checkBeforeSave())
+    if (!checkBeforeSave() || !checkRequired(this, m_config.required) || !checkAfterRequired())
         return;
-    for (const RequiredField &r : std::as_const(m_config.required)) {
-        QWidget *w = findChild<QWidget *>(QLatin1String(r.control));
-        if (w && FormRules::trimmed(controlText(w)).isEmpty()) {
-            notice(Platform::MessageKind::Warning, QString::fromUtf8(r.message));
-            w->setFocus();
-            return;
-        }
-    }
     // A value the record cannot hold whole (a total, a normalised amount)
     // is refused, never cut.
     const RecordLayout &layout = *m_config.layout;

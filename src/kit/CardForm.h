@@ -4,9 +4,12 @@
 #include "kit/Platform.h"
 #include "core/RecordLayout.h"
 
+#include <QAbstractButton>
+
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // Text of a card control of any kind: edit field, label, tick box
@@ -38,10 +41,19 @@ inline const char *const kChangedElsewhere =
 qint64 storeRecord(QWidget *parent, const QString &path, int recordSize, qint64 position, QByteArray expected,
                    const QByteArray &bytes, QByteArray *theirs);
 
+// A field that must be filled before a save: `message` when its trimmed
+// text is shorter than `minimum`; then, when `invalid` is given and says
+// what is wrong with the text, that is shown plainly.
 struct RequiredField {
     const char *control;
     const char *message;
+    int minimum = 1;
+    QString (*invalid)(const QString &text) = nullptr;
 };
+
+// Checks `required` in order on the controls of `form`; on the first that
+// fails, says why, puts the focus on it and returns false.
+bool checkRequired(QWidget *form, const QVector<RequiredField> &required);
 
 struct CardConfig {
     QString objectName;
@@ -54,6 +66,7 @@ struct CardConfig {
     QString readyText;                 // first text of the status line
     QString insertedText = QString::fromUtf8(CardText::kInserted);   // after a new record is saved
     Platform::MessageKind saveFailureKind = Platform::MessageKind::Error;
+    QString attachmentToken = {};       // the card keeps attached files: cmdFile opens them
 };
 
 // The record card workflow shared by every module card: paging, Nuovo,
@@ -105,7 +118,6 @@ protected:
     void addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight);
     // Called once the module has created its controls.
     void finishSetup();
-    void setSaveFailureKind(Platform::MessageKind kind) { m_config.saveFailureKind = kind; }
     virtual void afterShow() {}
     virtual void afterSave() {}
     // Module defaults after the fields are emptied (and the focus put on
@@ -113,12 +125,25 @@ protected:
     virtual void clearExtra() {}
     // What Duplica clears beyond the attachments and position.
     virtual void duplicateExtra() {}
-    // Module computations before the required fields are checked; false
-    // stops the save.
+    // Module computations before the required fields are checked, and
+    // checks after them; false stops the save.
     virtual bool checkBeforeSave() { return true; }
+    virtual bool checkAfterRequired() { return true; }
     QWidget *firstField() const;
     // The text of one of the card's controls, trimmed.
     QString trimmedText(const char *control) const;
+
+    // Builds the labelled fields of `table` on the panel; finishSetup()
+    // applies the whole table, capacities taken from the card's record.
+    void addFields(const QVector<FieldRow> &table, const FieldLook &look);
+    // An edit field of the card by its name.
+    QLineEdit *field(const char *name) const;
+    QLineEdit *field(const QString &name) const;
+    // Runs `action` when the button (or picture) `name` is clicked.
+    template <typename F>
+    void onClick(const char *name, F action);
+    // A small picture button just right of a field.
+    PictureButton *addButtonBeside(const char *name, const char *fieldName, const char *svg);
 
     void showEvent(QShowEvent *) override;
     void notice(Platform::MessageKind kind, const QString &text);
@@ -134,4 +159,19 @@ private:
     QVector<QWidget *> m_controls;     // one per record field, may be null
     QList<QWidget *> m_toolbar;        // left to right
     QPushButton *m_focusButton = nullptr;
+    QObject *clickable(const char *name) const;
+    QVector<FieldRow> m_fields;
+    FieldStyle m_fieldStyle = FieldStyle::HighlightFrame;
 };
+
+template <typename F>
+void CardForm::onClick(const char *name, F action)
+{
+    QObject *control = clickable(name);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        connect(button, &QAbstractButton::clicked, this, action);
+    else if (auto *picture = qobject_cast<ClickPicture *>(control))
+        connect(picture, &ClickPicture::clicked, this, action);
+    else if (auto *link = qobject_cast<LinkLabel *>(control))
+        connect(link, &LinkLabel::activated, this, action);
+}

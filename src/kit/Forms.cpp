@@ -17,6 +17,16 @@ QHash<QString, QPointer<QWidget>> &registry()
     static QHash<QString, QPointer<QWidget>> forms;
     return forms;
 }
+QPointer<QWidget> &theHub()
+{
+    static QPointer<QWidget> hub;
+    return hub;
+}
+QHash<QPair<QString, QString>, Forms::Receiver> &receivers()
+{
+    static QHash<QPair<QString, QString>, Forms::Receiver> byDialogAndToken;
+    return byDialogAndToken;
+}
 QHash<QString, std::function<QDialog *(QWidget *)>> &dialogs()
 {
     static QHash<QString, std::function<QDialog *(QWidget *)>> makers;
@@ -34,6 +44,27 @@ void add(QWidget *form)
 QWidget *find(const QString &name)
 {
     return registry().value(name);
+}
+
+void setHub(QWidget *hub)
+{
+    theHub() = hub;
+}
+
+QWidget *hub()
+{
+    return theHub();
+}
+
+void addReceiver(const QString &dialog, const QString &token, QWidget *form, const QVector<Copy> &copies)
+{
+    receivers().insert({dialog, token}, Receiver{form, copies});
+}
+
+const Receiver *receiver(const QString &dialog, const QString &token)
+{
+    const auto it = receivers().constFind({dialog, token});
+    return it == receivers().constEnd() || !it->form ? nullptr : &*it;
 }
 
 void showInstead(QWidget *toShow, QWidget *toHide)

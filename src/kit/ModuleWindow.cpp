@@ -7,5 +7,5 @@
 void ModuleWindow::closeEvent(QCloseEvent *e)
 {
     e->ignore();
-    Forms::showInstead(Forms::find(QStringLiteral("TfrmAvvio")), this);
+    Forms::showInstead(Forms::hub(), this);
 }

@@ -40,7 +40,7 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
         auto *field = new QLineEdit(panAvvio);
         field->setObjectName(QLatin1String(c.control));
         field->setGeometry(x, y + 24, colW, 30);
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 2px 4px; }"));
+        field->setStyleSheet(fieldStyleSheet(Qt::white, false, "2px 4px"));
         addHighlightFrame(field, QLatin1String(c.frame));
     }
     for (const Criterion &c : setup.criteria) {
@@ -142,41 +142,39 @@ void SearchDialog::handOff()
     const int row = lstRecords->selectedRow();
     const QString token = FormRules::trimmed(lblMemory->text());
     if (row >= 0) {
-        for (const HandOff &h : std::as_const(m_setup.handOffs)) {
-            if (token == QLatin1String(h.token)) {
-                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), h.apply);
-                break;
-            }
+        const auto own = std::find_if(m_setup.handOffs.cbegin(), m_setup.handOffs.cend(),
+                                      [&token](const HandOff &h) { return token == QLatin1String(h.token); });
+        if (own != m_setup.handOffs.cend()) {
+            ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), own->apply);
+        } else if (const Forms::Receiver *r = Forms::receiver(objectName(), token); r && m_setup.layout) {
+            ListOps::openFromList(m_setup.source, lstRecords->lines().at(row),
+                                  [receiver = *r, layout = m_setup.layout](const QByteArray &bytes, qint64) {
+                                      copyRecord(*layout, bytes, receiver);
+                                  });
         }
     }
     close();
 }
 
-std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &layout, const char *formName,
-                                                         std::initializer_list<CopyField> copies)
+void copyRecord(const RecordLayout &layout, const QByteArray &bytes, const Forms::Receiver &receiver)
 {
-    QVector<QPair<QString, QVector<int>>> plan;
-    for (const CopyField &c : copies) {
-        QVector<int> fields;
-        for (const char *f : c.fields)
-            fields << layout.indexOf(QLatin1String(f));
-        plan.append({QLatin1String(c.target), fields});
-    }
-    const QString form = QLatin1String(formName);
-    const RecordLayout *l = &layout;
-    return [plan, form, l](const QByteArray &bytes, qint64) {
-        QWidget *target = Forms::find(form);
-        if (!target)
-            return;
-        const Record record(*l, bytes);
-        for (const auto &[control, fields] : plan) {
-            QStringList parts;
-            for (int f : fields)
-                parts << record.text(f);
-            if (auto *edit = target->findChild<QLineEdit *>(control))
-                edit->setText(parts.join(QLatin1Char(' ')));
+    if (!receiver.form)
+        return;
+    const Record record(layout, bytes);
+    for (const Forms::Copy &copy : receiver.copies) {
+        QStringList parts;
+        for (const QString &name : copy.fields) {
+            const int i = layout.indexOf(name);
+            if (i < 0)
+                qWarning("No field named %s in the record", qPrintable(name));
+            else
+                parts << record.text(i);
         }
-    };
+        if (auto *edit = receiver.form->findChild<QLineEdit *>(copy.target))
+            edit->setText(parts.join(QLatin1Char(' ')));
+        else
+            qWarning("No control named %s on %s", qPrintable(copy.target), qPrintable(receiver.form->objectName()));
+    }
 }
 
 std::function<QString()> cardArchive(const char *formName)

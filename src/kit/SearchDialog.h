@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Forms.h"
 #include "kit/ListWindows.h"
 
 class QFrame;
@@ -21,14 +22,9 @@ struct HandOff {
     std::function<void(const QByteArray &record, qint64 position)> apply;
 };
 
-// A hand-off that copies record fields into controls of another module's
-// card, found by name: each target gets its fields joined by one space.
-struct CopyField {
-    const char *target;
-    std::initializer_list<const char *> fields;
-};
-std::function<void(const QByteArray &, qint64)> copyInto(const RecordLayout &layout, const char *formName,
-                                                         std::initializer_list<CopyField> copies);
+// Puts the fields of a picked record into the controls of the card that
+// registered for them.
+void copyRecord(const RecordLayout &layout, const QByteArray &bytes, const Forms::Receiver &receiver);
 // The archive a card is bound to now, for the dialogs it opens.
 std::function<QString()> cardArchive(const char *formName);
 // A hand-off that shows the record on a card, as its own paging would.
@@ -47,6 +43,9 @@ struct SearchSetup {
     ListSource source;
     QVector<Criterion> criteria;
     QVector<HandOff> handOffs;
+    // The record's layout, for the cards of other modules that take its
+    // fields when it is picked with their token (Forms::addReceiver).
+    const RecordLayout *layout = nullptr;
     QString countPrefix = QStringLiteral("Il presente riepilogo contiene ");
 };
 

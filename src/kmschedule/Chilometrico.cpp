@@ -21,30 +21,6 @@ namespace {
 
 using R = FieldRow;
 
-const QVector<FieldRow> kFields = {
-    {"txtVeicolo", 50, "txtMarca"},
-    {"txtMarca", 50, "txtModello"},
-    {"txtModello", 50, "txtColore"},
-    {"txtColore", 50, "txtAlimentazione"},
-    {"txtAlimentazione", 50, "txtTarga"},
-    {"txtTarga", 30, "txtConducente", R::Upper},
-    {"txtConducente", 50, "txtCodFisc"},
-    {"txtCodFisc", 16, "txtRecapito", R::Upper},
-    {"txtRecapito", 50, "txtManutenzione"},
-    {"txtManutenzione", 50, "txtDettagli"},
-    {"txtDettagli", 250, "txtOfficina"},
-    {"txtOfficina", 120, "txtCosto"},
-    {"txtCosto", 15, "txtDataInt", R::Amount4},
-    {"txtDataInt", 10, nullptr, R::Date, "dataint"},
-    {"txtKmRil", 10, "txtDataRil", R::Km},
-    {"txtDataRil", 10, nullptr, R::Date, "dataril"},
-    {"txtOgni", 10, "txtProssima", R::Km},
-    {"txtProssima", 15, "txtKmAttuali", R::Km},
-    {"txtKmAttuali", 15, "txtDataAtt", R::Km},
-    {"txtDataAtt", 10, nullptr, R::Date, "dataatt"},
-    {"txtNote", 250, "txtVeicolo"},
-};
-
 const QString kDateHint = QStringLiteral("Fai clic su questo campo e premi un tasto qualsiasi per importare una data dal calendario.");
 
 const QVector<Hint> kHints = {
@@ -73,7 +49,7 @@ const QVector<Hint> kHints = {
     {"chkEffettuata", QStringLiteral("Spunta questa casella per annotare che la manutenzione \u00e8 stata effettuata.")},
 };
 
-const std::pair<const char *, const char *> kRequired[] = {
+const QVector<RequiredField> kRequired = {
     {"txtVeicolo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
     {"txtMarca", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
     {"txtModello", "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
@@ -85,36 +61,32 @@ const std::pair<const char *, const char *> kRequired[] = {
 const QString kNotValid = QStringLiteral("Attenzione: valori non validi.\r\n\r\n"
                                          "Inserire correttamente il numero dei chilometri prima di premere il pulsante Calcola.");
 
-struct Place {
-    const char *control;
-    const char *label;
-    int x, y, w;
-};
-
 constexpr int kC1 = 16, kC2 = 345, kC3 = 674, kW = 305, kTop = 96, kRow = 52;
 
-const Place kPlaces[] = {
-    {"txtVeicolo", "Tipo veicolo:", kC1, kTop, kW},
-    {"txtMarca", "Marca:", kC1, kTop + kRow, kW},
-    {"txtModello", "Modello:", kC1, kTop + 2 * kRow, kW},
-    {"txtColore", "Colore:", kC1, kTop + 3 * kRow, kW},
-    {"txtAlimentazione", "Alimentazione:", kC1, kTop + 4 * kRow, kW},
-    {"txtTarga", "Targa:", kC1, kTop + 5 * kRow, kW},
-    {"txtConducente", "Conduttore:", kC1, kTop + 6 * kRow, kW - 36},
-    {"txtCodFisc", "Codice fiscale:", kC1, kTop + 7 * kRow, kW - 36},
-    {"txtRecapito", "Recapito preferenziale:", kC1, kTop + 8 * kRow, kW},
-    {"txtManutenzione", "Tipo manutenzione:", kC2, kTop, kW},
-    {"txtDettagli", "Dettagli intervento:", kC2, kTop + kRow, kW},
-    {"txtOfficina", "Officina incaricata:", kC2, kTop + 2 * kRow, kW},
-    {"txtCosto", "Costo intervento:", kC2, kTop + 3 * kRow, 150},
-    {"txtDataInt", "Data intervento:", kC2, kTop + 4 * kRow, 130},
-    {"txtNote", "Note:", kC2, kTop + 5 * kRow, kW},
-    {"txtKmRil", "Km iniziali:", kC3, kTop, 130},
-    {"txtDataRil", "Data iniziale:", kC3, kTop + kRow, 130},
-    {"txtOgni", "Manutenzione ogni n.", kC3, kTop + 2 * kRow, 130},
-    {"txtProssima", "Scadenza a km:", kC3, kTop + 3 * kRow, 130},
-    {"txtKmAttuali", "Km attuali:", kC3, kTop + 5 * kRow, 130},
-    {"txtDataAtt", "Data attuale:", kC3, kTop + 6 * kRow, 130},
+const QVector<FieldRow> kFields = {
+    {"txtVeicolo", "txtMarca", 0, "Tipo veicolo:", {kC1, kTop, kW}},
+    {"txtMarca", "txtModello", 0, "Marca:", {kC1, kTop + kRow, kW}},
+    {"txtModello", "txtColore", 0, "Modello:", {kC1, kTop + 2 * kRow, kW}},
+    {"txtColore", "txtAlimentazione", 0, "Colore:", {kC1, kTop + 3 * kRow, kW}},
+    {"txtAlimentazione", "txtTarga", 0, "Alimentazione:", {kC1, kTop + 4 * kRow, kW}},
+    {"txtTarga", "txtConducente", R::UpperCase, "Targa:", {kC1, kTop + 5 * kRow, kW}},
+    {"txtConducente", "txtCodFisc", 0, "Conduttore:", {kC1, kTop + 6 * kRow, kW - 36}},
+    {"txtCodFisc", "txtRecapito", R::UpperCase, "Codice fiscale:", {kC1, kTop + 7 * kRow, kW - 36}},
+    {"txtRecapito", "txtManutenzione", 0, "Recapito preferenziale:", {kC1, kTop + 8 * kRow, kW}},
+    {"txtManutenzione", "txtDettagli", 0, "Tipo manutenzione:", {kC2, kTop, kW}},
+    {"txtDettagli", "txtOfficina", 0, "Dettagli intervento:", {kC2, kTop + kRow, kW}},
+    {"txtOfficina", "txtCosto", 0, "Officina incaricata:", {kC2, kTop + 2 * kRow, kW}},
+    {"txtCosto", "txtDataInt", R::AmountKeys | R::FourDecimals | R::RightAligned, "Costo intervento:", {kC2, kTop + 3 * kRow, 150}},
+    {"txtDataInt", nullptr, R::PickedDate, "Data intervento:", {kC2, kTop + 4 * kRow, 130}, "dataint"},
+    {"txtKmRil", "txtDataRil", R::DigitKeys | R::WholeKm | R::RightAligned, "Km iniziali:", {kC3, kTop, 130}},
+    {"txtDataRil", nullptr, R::PickedDate, "Data iniziale:", {kC3, kTop + kRow, 130}, "dataril"},
+    {"txtOgni", "txtProssima", R::DigitKeys | R::WholeKm | R::RightAligned, "Manutenzione ogni n.", {kC3, kTop + 2 * kRow, 130}},
+    {"txtProssima", "txtKmAttuali", R::DigitKeys | R::WholeKm | R::RightAligned, "Scadenza a km:", {kC3, kTop + 3 * kRow, 130}},
+    {"txtKmAttuali", "txtDataAtt", R::DigitKeys | R::WholeKm | R::RightAligned, "Km attuali:", {kC3, kTop + 5 * kRow, 130}},
+    {"txtDataAtt", nullptr, R::PickedDate, "Data attuale:", {kC3, kTop + 6 * kRow, 130}, "dataatt"},
+    // The tick box stands in the tab order between the fields it sits beside.
+    {"chkEffettuata"},
+    {"txtNote", "txtVeicolo", 0, "Note:", {kC2, kTop + 5 * kRow, kW}},
 };
 
 QLabel *sectionTitle(QWidget *panel, const QString &text, int x)
@@ -132,11 +104,17 @@ const QVector<FieldRow> &TfrmChilometrico::fieldTable()
 }
 
 TfrmChilometrico::TfrmChilometrico(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmChilometrico"), QStringLiteral(" Quindora 5.0 - Scadenzario Chilometrico"), QColor(0x1E, 0x84, 0x9B),
-                QSize(995, 692), &KmRecord::layout(), &KmRecord::path, {}, QStringLiteral("Pronto per archiviare una nuova scheda...")},
+    : CardForm({.objectName = QStringLiteral("TfrmChilometrico"),
+                .caption = QStringLiteral(" Quindora 5.0 - Scadenzario Chilometrico"),
+                .gradientTop = QColor(0x1E, 0x84, 0x9B),
+                .panelSize = QSize(995, 692),
+                .layout = &KmRecord::layout(),
+                .archivePath = &KmRecord::path,
+                .required = kRequired,
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
+                .saveFailureKind = Platform::MessageKind::Warning},
                parent)
 {
-    setSaveFailureKind(Platform::MessageKind::Warning);
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},       {"cmdUltimo", "Ultima", "ultimo"},
@@ -151,29 +129,15 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
     sectionTitle(pan, QStringLiteral("Manutenzione"), kC2);
     sectionTitle(pan, QStringLiteral("Chilometri"), kC3);
 
-    for (const Place &p : kPlaces) {
-        addLabel(pan, QString::fromUtf8(p.label), QRect(p.x, p.y, kW, 18));
-        auto *e = new QLineEdit(pan);
-        e->setObjectName(QLatin1String(p.control));
-        e->setGeometry(p.x, p.y + 18, p.w, 26);
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
-    }
-    for (const char *right : {"txtCosto", "txtKmRil", "txtOgni", "txtProssima", "txtKmAttuali"})
-        field(right)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addFields(kFields, {});
     addLabel(pan, QStringLiteral("km"), QRect(kC3 + 138, kTop + 2 * kRow + 22, 30, 20));
-    const auto beside = [this, pan](const char *name, const char *fieldName, const char *svg) {
-        const QRect r = field(fieldName)->geometry();
-        auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), pan, QSize(20, 20));
-        b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
-    };
-    beside("impConduttore", "txtConducente", "tile_conduttori");
-    beside("btnCodFisc", "txtCodFisc", "chiave");
-    beside("impDataInt", "txtDataInt", "calendario");
-    beside("impDataAtt", "txtDataAtt", "calendario");
-    QPushButton *dataRil = addButton(pan, QStringLiteral("btnDataRil"), QStringLiteral("<< Data corrente"), QRect(kC3 + 140, kTop + kRow + 16, 150, 30));
-    QPushButton *calcola = addButton(pan, QStringLiteral("btnCalcola"), QStringLiteral("<< Calcola"), QRect(kC3 + 140, kTop + 3 * kRow + 16, 150, 30));
-    QPushButton *controlla =
-        addButton(pan, QStringLiteral("btnControlla"), QStringLiteral("<< Controlla"), QRect(kC3 + 140, kTop + 7 * kRow + 16, 150, 30));
+    addButtonBeside("impConduttore", "txtConducente", "tile_conduttori");
+    addButtonBeside("btnCodFisc", "txtCodFisc", "chiave");
+    addButtonBeside("impDataInt", "txtDataInt", "calendario");
+    addButtonBeside("impDataAtt", "txtDataAtt", "calendario");
+    addButton(pan, QStringLiteral("btnDataRil"), QStringLiteral("<< Data corrente"), QRect(kC3 + 140, kTop + kRow + 16, 150, 30));
+    addButton(pan, QStringLiteral("btnCalcola"), QStringLiteral("<< Calcola"), QRect(kC3 + 140, kTop + 3 * kRow + 16, 150, 30));
+    addButton(pan, QStringLiteral("btnControlla"), QStringLiteral("<< Controlla"), QRect(kC3 + 140, kTop + 7 * kRow + 16, 150, 30));
     addLabel(pan, QStringLiteral("Stato manutenzione:"), QRect(kC3, kTop + 7 * kRow, 140, 18));
     txtStato = addLabel(pan, QString(), QRect(kC3, kTop + 7 * kRow + 18, 130, 28), 15, true);
     txtStato->setObjectName(QStringLiteral("txtStato"));
@@ -184,42 +148,36 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
     chkEffettuata->setGeometry(kC2, kTop + 6 * kRow + 18, kW, 26);
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
-    installFields(this, kFields, FieldStyle::HighlightFrame, &TfrmCalendario::pick);
-    setTabOrder(field("txtDataAtt"), chkEffettuata);
-    setTabOrder(chkEffettuata, field("txtNote"));
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
-    const auto on = [this](const char *name, auto action) {
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
-    };
     const auto today = [this](const char *name) {
         return [this, name] { field(name)->setText(FormRules::formatDate(Clock::today())); };
     };
-    on("impDataInt", today("txtDataInt"));
-    on("impDataAtt", today("txtDataAtt"));
-    connect(dataRil, &QPushButton::clicked, this, today("txtDataRil"));
-    connect(calcola, &QPushButton::clicked, this, [this] { btnCalcolaClick(); });
-    connect(controlla, &QPushButton::clicked, this, [this] { btnControllaClick(); });
-    on("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("chilometrico")); });
-    on("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("chilometrico")); });
-    on("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
-    on("cmdTrova", [this] {
+    onClick("impDataInt", today("txtDataInt"));
+    onClick("impDataAtt", today("txtDataAtt"));
+    onClick("btnDataRil", today("txtDataRil"));
+    onClick("btnCalcola", [this] { btnCalcolaClick(); });
+    onClick("btnControlla", [this] { btnControllaClick(); });
+    onClick("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("chilometrico")); });
+    onClick("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("chilometrico")); });
+    onClick("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("chilometrico"), this,
+                       {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+                        {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}}, {"txtTarga", {"txtTarga"}}});
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAnagrafica"), QStringLiteral("chilometrico"), this,
+                       {{"txtConducente", {"txtConducente"}}, {"txtCodFisc", {"txtCodFisc"}}, {"txtRecapito", {"txtRecapito"}}});
+    onClick("cmdTrova", [this] {
         TfrmTrovaChilometrico search(this);
         search.lblMemory->setText(QStringLiteral("chilometrico"));
         Platform::runModal(&search);
     });
-    on("cmdStampa", [this] { cmdStampaClick(); });
-    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpChilometrico>(this); });
-    on("cmdScadute", [this] { Platform::runFresh<TfrmScaduteKm>(this); });
-    on("cmdDaEffettuare", [this] { Platform::runFresh<TfrmDaEffettuare>(this); });
-    on("cmdEffettuate", [this] { Platform::runFresh<TfrmEffettuate>(this); });
-    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("chilometrico")); });
-}
-
-QLineEdit *TfrmChilometrico::field(const char *name) const
-{
-    return findChild<QLineEdit *>(QLatin1String(name));
+    onClick("cmdStampa", [this] { cmdStampaClick(); });
+    onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpChilometrico>(this); });
+    onClick("cmdScadute", [this] { Platform::runFresh<TfrmScaduteKm>(this); });
+    onClick("cmdDaEffettuare", [this] { Platform::runFresh<TfrmDaEffettuare>(this); });
+    onClick("cmdEffettuate", [this] { Platform::runFresh<TfrmEffettuate>(this); });
+    onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("chilometrico")); });
 }
 
 void TfrmChilometrico::clearExtra()
@@ -280,15 +238,8 @@ bool TfrmChilometrico::btnControllaClick()
     return ok;
 }
 
-bool TfrmChilometrico::checkBeforeSave()
+bool TfrmChilometrico::checkAfterRequired()
 {
-    for (const auto &[control, message] : kRequired) {
-        if (trimmedText(control).isEmpty()) {
-            notice(Platform::MessageKind::Warning, QString::fromUtf8(message));
-            field(control)->setFocus();
-            return false;
-        }
-    }
     if (!FormRules::parseDate(trimmedText("txtDataRil")).isValid()) {
         notice(Platform::MessageKind::Warning,
                QStringLiteral("Attenzione: la data indicata non esiste.\n\r\n\r"

@@ -30,8 +30,7 @@ public:
 protected:
     void clearExtra() override;
     void duplicateExtra() override;
-    bool checkBeforeSave() override;
+    bool checkAfterRequired() override;
 
 private:
-    QLineEdit *field(const char *name) const;
 };

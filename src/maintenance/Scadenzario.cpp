@@ -26,29 +26,6 @@ namespace {
 
 using R = FieldRow;
 
-const QVector<FieldRow> kFields = {
-    {"txtGiorno", 2, "txtMese"},
-    {"txtMese", 10, "txtOreApp"},
-    {"txtOreApp", 2, "txtMinutiApp"},
-    {"txtMinutiApp", 2, "txtAvviso"},
-    {"txtAvviso", 3, "txtConducente", R::Digits},
-    {"txtConducente", 50, "txtCodFisc"},
-    {"txtCodFisc", 16, "txtRecapito", R::Upper},
-    {"txtRecapito", 50, "txtVeicolo"},
-    {"txtVeicolo", 50, "txtMarca"},
-    {"txtMarca", 50, "txtModello"},
-    {"txtModello", 50, "txtColore"},
-    {"txtColore", 50, "txtAlimentazione"},
-    {"txtAlimentazione", 50, "txtTarga"},
-    {"txtTarga", 30, "txtManutenzione", R::Upper},
-    {"txtManutenzione", 50, "txtDettagli"},
-    {"txtDettagli", 250, "txtOfficina"},
-    {"txtOfficina", 250, "txtCosto"},
-    {"txtCosto", 15, "txtContatto", R::Amount4},
-    {"txtContatto", 50, "txtNote"},
-    {"txtNote", 250, "txtGiorno"},
-};
-
 const QVector<Hint> kHints = {
     {"cmdNuovo", QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda.")},
     {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
@@ -68,27 +45,21 @@ const QVector<Hint> kHints = {
     {"chkEffettuata", QStringLiteral("Spunta questa casella per annotare che la manutenzione \u00e8 stata effettuata.")},
 };
 
-// Save checks on the trimmed texts, in order.
-struct Required {
-    const char *control;
-    int minimum;   // 1: not empty; 2: two characters
-    const char *message;
-};
-
-const Required kRequired[] = {
-    {"txtGiorno", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza."},
-    {"txtGiorno", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza usando due cifre."},
-    {"txtMese", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il mese della scadenza."},
-    {"txtOreApp", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento."},
-    {"txtMinutiApp", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento."},
-    {"txtOreApp", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento usando due cifre."},
-    {"txtMinutiApp", 2, "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento usando due cifre."},
-    {"txtAvviso", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare i giorni di preavviso."},
-    {"txtVeicolo", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
-    {"txtMarca", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
-    {"txtModello", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
-    {"txtTarga", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il numero di targa del veicolo."},
-    {"txtManutenzione", 1, "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di manutenzione da effettuare."},
+// Checked on Salva, in order.
+const QVector<RequiredField> kRequired = {
+    {"txtGiorno", "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza."},
+    {"txtGiorno", "Attenzione: per salvare la scheda \u00e8 necessario indicare il giorno della scadenza usando due cifre.", 2},
+    {"txtMese", "Attenzione: per salvare la scheda \u00e8 necessario indicare il mese della scadenza."},
+    {"txtOreApp", "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento."},
+    {"txtMinutiApp", "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento."},
+    {"txtOreApp", "Attenzione: per salvare la scheda \u00e8 necessario indicare l'ora dell'appuntamento usando due cifre.", 2},
+    {"txtMinutiApp", "Attenzione: per salvare la scheda \u00e8 necessario indicare i minuti dell'ora dell'appuntamento usando due cifre.", 2},
+    {"txtAvviso", "Attenzione: per salvare la scheda \u00e8 necessario indicare i giorni di preavviso."},
+    {"txtVeicolo", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di veicolo."},
+    {"txtMarca", "Attenzione: per salvare la scheda \u00e8 necessario indicare la marca del veicolo."},
+    {"txtModello", "Attenzione: per salvare la scheda \u00e8 necessario indicare il modello del veicolo."},
+    {"txtTarga", "Attenzione: per salvare la scheda \u00e8 necessario indicare il numero di targa del veicolo."},
+    {"txtManutenzione", "Attenzione: per salvare la scheda \u00e8 necessario indicare il tipo di manutenzione da effettuare."},
 };
 
 QStringList numbers(int from, int to)
@@ -99,30 +70,32 @@ QStringList numbers(int from, int to)
     return items;
 }
 
-struct Place {
-    const char *control;
-    const char *label;
-    int x, y, w;
-};
-
 constexpr int kC1 = 16, kC2 = 345, kC3 = 674, kW = 305, kTop = 96, kRow = 52;
 
-const Place kPlaces[] = {
-    {"txtConducente", "Conduttore:", kC2, kTop, kW - 36},
-    {"txtCodFisc", "Codice fiscale:", kC2, kTop + kRow, kW - 36},
-    {"txtRecapito", "Recapito preferenziale:", kC2, kTop + 2 * kRow, kW},
-    {"txtVeicolo", "Tipo veicolo:", kC2, kTop + 3 * kRow, kW},
-    {"txtMarca", "Marca:", kC2, kTop + 4 * kRow, kW},
-    {"txtModello", "Modello:", kC2, kTop + 5 * kRow, kW},
-    {"txtColore", "Colore:", kC2, kTop + 6 * kRow, kW},
-    {"txtAlimentazione", "Alimentazione:", kC2, kTop + 7 * kRow, kW},
-    {"txtTarga", "Targa:", kC2, kTop + 8 * kRow, kW},
-    {"txtManutenzione", "Tipo manutenzione:", kC3, kTop, kW},
-    {"txtDettagli", "Dettagli intervento:", kC3, kTop + kRow, kW},
-    {"txtOfficina", "Ricambi sostituiti:", kC3, kTop + 2 * kRow, kW},
-    {"txtCosto", "Costo intervento:", kC3, kTop + 3 * kRow, 150},
-    {"txtContatto", "Meccanico esecutore:", kC3, kTop + 4 * kRow, kW},
-    {"txtNote", "Note:", kC3, kTop + 5 * kRow, kW},
+const QVector<FieldRow> kFields = {
+    {"txtGiorno", "txtMese"},
+    {"txtMese", "txtOreApp"},
+    {"txtOreApp", "txtMinutiApp"},
+    {"txtMinutiApp", "txtAvviso"},
+    {"txtAvviso", "txtConducente", R::DigitKeys | R::Centred},
+    {"txtConducente", "txtCodFisc", 0, "Conduttore:", {kC2, kTop, kW - 36}},
+    {"txtCodFisc", "txtRecapito", R::UpperCase, "Codice fiscale:", {kC2, kTop + kRow, kW - 36}},
+    {"txtRecapito", "txtVeicolo", 0, "Recapito preferenziale:", {kC2, kTop + 2 * kRow, kW}},
+    {"txtVeicolo", "txtMarca", 0, "Tipo veicolo:", {kC2, kTop + 3 * kRow, kW}},
+    {"txtMarca", "txtModello", 0, "Marca:", {kC2, kTop + 4 * kRow, kW}},
+    {"txtModello", "txtColore", 0, "Modello:", {kC2, kTop + 5 * kRow, kW}},
+    {"txtColore", "txtAlimentazione", 0, "Colore:", {kC2, kTop + 6 * kRow, kW}},
+    {"txtAlimentazione", "txtTarga", 0, "Alimentazione:", {kC2, kTop + 7 * kRow, kW}},
+    {"txtTarga", "txtManutenzione", R::UpperCase, "Targa:", {kC2, kTop + 8 * kRow, kW}},
+    {"txtManutenzione", "txtDettagli", 0, "Tipo manutenzione:", {kC3, kTop, kW}},
+    {"txtDettagli", "txtOfficina", 0, "Dettagli intervento:", {kC3, kTop + kRow, kW}},
+    {"txtOfficina", "txtCosto", 0, "Ricambi sostituiti:", {kC3, kTop + 2 * kRow, kW}},
+    {"txtCosto", "txtContatto", R::AmountKeys | R::FourDecimals, "Costo intervento:", {kC3, kTop + 3 * kRow, 150}},
+    {"txtContatto", "txtNote", 0, "Meccanico esecutore:", {kC3, kTop + 4 * kRow, kW}},
+    // The tick boxes stand in the tab order between the fields they sit beside.
+    {"chkDaConfermare"},
+    {"txtNote", "txtGiorno", 0, "Note:", {kC3, kTop + 5 * kRow, kW}},
+    {"chkEffettuata"},
 };
 
 QLabel *hiddenLabel(QWidget *parent, const char *name)
@@ -150,10 +123,15 @@ const QVector<FieldRow> &TfrmScadenzario::fieldTable()
 }
 
 TfrmScadenzario::TfrmScadenzario(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmScadenzario"), QStringLiteral(" Quindora 5.0 - Scadenzario Manutenzioni"), QColor(0x8E, 0x44, 0xAD),
-                QSize(995, 692), &AppointmentRecord::layout(), [this] { return lblFile->text(); }, {},
-                QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
+    : CardForm({.objectName = QStringLiteral("TfrmScadenzario"),
+                .caption = QStringLiteral(" Quindora 5.0 - Scadenzario Manutenzioni"),
+                .gradientTop = QColor(0x8E, 0x44, 0xAD),
+                .panelSize = QSize(995, 692),
+                .layout = &AppointmentRecord::layout(),
+                .archivePath = [this] { return lblFile->text(); },
+                .required = kRequired,
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
+                .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
                parent)
 {
     QFrame *pan = panel();
@@ -201,7 +179,6 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
     auto *avviso = new QLineEdit(pan);
     avviso->setObjectName(QStringLiteral("txtAvviso"));
     avviso->setGeometry(kC1 + 82, kTop + 212, 50, 26);
-    avviso->setAlignment(Qt::AlignCenter);
     addLabel(pan, QStringLiteral("giorni prima della scadenza."), QRect(kC1 + 140, kTop + 212, 170, 26));
     auto *daConfermare = new QCheckBox(QStringLiteral("Appuntamento da confermare"), pan);
     daConfermare->setObjectName(QStringLiteral("chkDaConfermare"));
@@ -210,48 +187,33 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
     effettuata->setObjectName(QStringLiteral("chkEffettuata"));
     effettuata->setGeometry(kC1, kTop + 292, kW, 26);
 
-    for (const Place &p : kPlaces) {
-        addLabel(pan, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w + 36, 18));
-        auto *e = new QLineEdit(pan);
-        e->setObjectName(QLatin1String(p.control));
-        e->setGeometry(p.x, p.y + 18, p.w, 26);
-    }
-    for (QLineEdit *e : pan->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
-    const auto beside = [pan](const char *name, const char *fieldName, const char *svg) {
-        const QRect r = pan->findChild<QLineEdit *>(QLatin1String(fieldName))->geometry();
-        auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), pan, QSize(20, 20));
-        b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
-    };
-    beside("impConduttore", "txtConducente", "tile_conduttori");
-    beside("btnCodFisc", "txtCodFisc", "chiave");
+    addFields(kFields, {});
+    addButtonBeside("impConduttore", "txtConducente", "tile_conduttori");
+    addButtonBeside("btnCodFisc", "txtCodFisc", "chiave");
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
-    installFields(this, kFields, FieldStyle::HighlightFrame);
-    // The tick boxes stand in the tab order between the fields they sit beside.
-    setTabOrder(field("txtContatto"), daConfermare);
-    setTabOrder(daConfermare, field("txtNote"));
-    setTabOrder(field("txtNote"), effettuata);
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
-    const auto on = [this](const char *name, auto action) {
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
-    };
-    on("cmdTrova", [this] {
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("scadenzario"), this,
+                       {{"txtVeicolo", {"txtTipo"}}, {"txtMarca", {"txtMarca"}}, {"txtModello", {"txtModello"}},
+                        {"txtColore", {"txtColore"}}, {"txtAlimentazione", {"txtAlimentazione"}}, {"txtTarga", {"txtTarga"}}});
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAnagrafica"), QStringLiteral("scadenzario"), this,
+                       {{"txtConducente", {"txtConducente"}}, {"txtCodFisc", {"txtCodFisc"}}, {"txtRecapito", {"txtRecapito"}}});
+    onClick("cmdTrova", [this] {
         TfrmTrovaScadenzario search(this);
         search.lblMemory->setText(QStringLiteral("Scadenzario"));
         Platform::runModal(&search);
     });
-    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpScadenzario>(this); });
-    on("cmdStampa", [this] { cmdStampaClick(); });
-    on("cmdDaEffettuare", [this] { Platform::runFresh<TfrmConfermati>(this); });
-    on("cmdEffettuate", [this] { Platform::runFresh<TfrmNonConfermati>(this); });
-    on("cmdDaConfermare", [this] { Platform::runFresh<TfrmDaConfermare>(this); });
-    on("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("scadenzario")); });
-    on("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("scadenzario")); });
-    on("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
-    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("scadenzario")); });
+    onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpScadenzario>(this); });
+    onClick("cmdStampa", [this] { cmdStampaClick(); });
+    onClick("cmdDaEffettuare", [this] { Platform::runFresh<TfrmConfermati>(this); });
+    onClick("cmdEffettuate", [this] { Platform::runFresh<TfrmNonConfermati>(this); });
+    onClick("cmdDaConfermare", [this] { Platform::runFresh<TfrmDaConfermare>(this); });
+    onClick("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("scadenzario")); });
+    onClick("impConduttore", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAnagrafica"), this, QStringLiteral("scadenzario")); });
+    onClick("btnCodFisc", [this] { Forms::runAction(QStringLiteral("ControlloCodiceFiscale"), this, field("txtCodFisc")->text()); });
+    onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("scadenzario")); });
 
     buildStartFace();
 }
@@ -303,7 +265,7 @@ void TfrmScadenzario::buildStartFace()
 
     const auto [guida, esci] = addHelpAndExit(pan, 550);
 
-    installFields(this, {{"txtAnno", 4, "btnApri", FieldRow::Digits}}, FieldStyle::HighlightFrame);
+    installFields(this, {yearRow("txtAnno", "btnApri")}, FieldStyle::HighlightFrame);
     connect(apri, &QPushButton::clicked, this, &TfrmScadenzario::btnApriClick);
     connect(giorno, &QToolButton::clicked, this, [this] {
         TfrmExpGiornaliere list(calAppuntamenti->selectedDate(), this);
@@ -321,11 +283,6 @@ void TfrmScadenzario::buildStartFace()
 QComboBox *TfrmScadenzario::combo(const char *name) const
 {
     return findChild<QComboBox *>(QLatin1String(name));
-}
-
-QLineEdit *TfrmScadenzario::field(const char *name) const
-{
-    return findChild<QLineEdit *>(QLatin1String(name));
 }
 
 void TfrmScadenzario::showEvent(QShowEvent *e)
@@ -412,16 +369,18 @@ void TfrmScadenzario::duplicateExtra()
 
 bool TfrmScadenzario::checkBeforeSave()
 {
+    if (trimmedText("txtCosto").isEmpty())
+        field("txtCosto")->setText(QStringLiteral("0,00"));
+    return true;
+}
+
+bool TfrmScadenzario::checkAfterRequired()
+{
     const auto refuse = [this](Platform::MessageKind kind, const QString &message, const char *focus) {
         notice(kind, message);
         findChild<QWidget *>(QLatin1String(focus))->setFocus();
         return false;
     };
-    if (trimmedText("txtCosto").isEmpty())
-        field("txtCosto")->setText(QStringLiteral("0,00"));
-    for (const Required &r : kRequired)
-        if (trimmedText(r.control).size() < r.minimum)
-            return refuse(Platform::MessageKind::Warning, QString::fromUtf8(r.message), r.control);
     findChild<QLabel *>(QStringLiteral("lblOra"))->setText(trimmedText("txtOreApp") + QLatin1Char(':') + trimmedText("txtMinutiApp"));
     const QString date = AppointmentRecord::composeDate(trimmedText("txtGiorno"), trimmedText("txtMese"), lblAnno->text());
     const QString twoBreaks = QStringLiteral("\n\r\n\r");

@@ -39,10 +39,10 @@ protected:
     void clearExtra() override;
     void duplicateExtra() override;
     bool checkBeforeSave() override;
+    bool checkAfterRequired() override;
 
 private:
     QComboBox *combo(const char *name) const;
-    QLineEdit *field(const char *name) const;
     void resetDateAndTime();
     void buildStartFace();
 

@@ -22,13 +22,13 @@ namespace {
 using R = FieldRow;
 
 const QVector<FieldRow> kFields = {
-    {"txtAnno", 4, "txtCliente", R::Digits},
-    {"txtCliente", 30, "txtTarga", R::Upper},
-    {"txtTarga", 120, "txtGiornoInizio"},
-    {"txtGiornoInizio", 2, "txtMeseInizio"},
-    {"txtMeseInizio", 9, "txtGiornoFine"},
-    {"txtGiornoFine", 2, "txtMeseFine"},
-    {"txtMeseFine", 9, "btnVisualizza"},
+    {.control = "txtAnno", .next = "txtCliente", .rules = R::DigitKeys, .capacity = 4},
+    {.control = "txtCliente", .next = "txtTarga", .rules = R::UpperCase, .capacity = 30},
+    {.control = "txtTarga", .next = "txtGiornoInizio", .capacity = 120},
+    {.control = "txtGiornoInizio", .next = "txtMeseInizio", .capacity = 2},
+    {.control = "txtMeseInizio", .next = "txtGiornoFine", .capacity = 9},
+    {.control = "txtGiornoFine", .next = "txtMeseFine", .capacity = 2},
+    {.control = "txtMeseFine", .next = "btnVisualizza", .capacity = 9},
 };
 
 bool isEnter(int key)
@@ -149,8 +149,6 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget *parent)
     txtTarga = new QLineEdit(pan);
     txtTarga->setObjectName(QStringLiteral("txtTarga"));
     txtTarga->setGeometry(40, 260, 680, 28);
-    for (QLineEdit *e : {txtAnno, txtCliente, txtTarga})
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #87CEEB; padding: 1px 3px; }"));
 
     instruction(pan, QStringLiteral("Indicare l'intervallo di tempo relativo al periodo da riepilogare in base alla data di partenza."),
                 QRect(40, 306, 680, 40));
@@ -199,6 +197,7 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget *parent)
     btnEsci = addButton(pan, QStringLiteral("btnEsci"), QStringLiteral("Esci"), QRect(600, 560, 120, 40));
 
     installFields(this, kFields, FieldStyle::HighlightFrame);
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("riepcosti"), this, {{"txtCliente", {"txtTarga"}}});
     new YearField(txtAnno, {lblAnnoInizio, lblAnnoFine});
 
     connect(impCliente, &QToolButton::clicked, this,

@@ -20,23 +20,27 @@ namespace {
 
 using R = FieldRow;
 
+constexpr int kL = 16, kR = 504, kTop = 84, kRow = 46;
+// The refuelling rows, and the totals and odometer readings under them.
+constexpr int kRefTop = 352, kRefRow = 30, kKmTop = kRefTop + 5 * kRefRow + 12;
+
 QVector<FieldRow> makeFields()
 {
     QVector<FieldRow> f = {
-        {"txtDataPartenza", 10, nullptr, R::Date, "datapartenza"},
-        {"txtOraPartenza", 5, nullptr},
-        {"txtDataRientro", 10, nullptr, R::Date, "datarientro"},
-        {"txtOraRientro", 5, nullptr},
-        {"txtLuogo", 120, nullptr},
-        {"txtItinerario", 250, nullptr},
-        {"txtScopo", 250, nullptr},
-        {"txtVeicolo", 50, nullptr},
-        {"txtTarga", 30, "txtConduttore", R::Upper},
-        {"txtConduttore", 50, nullptr},
-        {"txtSupplementare", 50, nullptr},
-        {"txtPersone", 250, nullptr},
-        {"txtTotViaggiatori", 5, "txtMerce", R::DigitsZero | R::Whole},
-        {"txtMerce", 250, nullptr},
+        {"txtDataPartenza", nullptr, R::PickedDate, "Data partenza:", {kL, kTop, 130}, "datapartenza"},
+        {"txtOraPartenza", nullptr, 0, "Ora partenza:", {kL + 140, kTop, 90}},
+        {"txtDataRientro", nullptr, R::PickedDate, "Data rientro:", {kL + 244, kTop, 130}, "datarientro"},
+        {"txtOraRientro", nullptr, 0, "Ora rientro:", {kL + 384, kTop, 90}},
+        {"txtLuogo", nullptr, 0, "Luogo destinazione:", {kL, kTop + kRow, 474}},
+        {"txtItinerario", nullptr, 0, "Itinerario:", {kL, kTop + 2 * kRow, 474}},
+        {"txtScopo", nullptr, 0, "Scopo del viaggio:", {kL, kTop + 3 * kRow, 474}},
+        {"txtVeicolo", nullptr, 0, "Marca e modello veicolo:", {kL, kTop + 4 * kRow, 300}},
+        {"txtTarga", "txtConduttore", R::UpperCase, "Targa:", {kL + 344, kTop + 4 * kRow, 130}},
+        {"txtConduttore", nullptr, 0, "Conduttore:", {kR, kTop, 230}},
+        {"txtSupplementare", nullptr, 0, "Conduttore supplementare:", {kR + 244, kTop, 230}},
+        {"txtPersone", nullptr, 0, "Altre persone a bordo:", {kR, kTop + kRow, 474}},
+        {"txtTotViaggiatori", "txtMerce", R::DigitKeys | R::ZeroWhenEmpty | R::PasteWhole, "Tot. viaggiatori:", {kR, kTop + 2 * kRow, 130}},
+        {"txtMerce", nullptr, 0, "Merce trasportata:", {kR + 144, kTop + 2 * kRow, 330}},
     };
     static const char *const dates[] = {"txtDataRif01", "txtDataRif02", "txtDataRif03", "txtDataRif04", "txtDataRif05"};
     static const char *const times[] = {"txtOraRif01", "txtOraRif02", "txtOraRif03", "txtOraRif04", "txtOraRif05"};
@@ -45,17 +49,20 @@ QVector<FieldRow> makeFields()
     static const char *const amounts[] = {"txtImporto01", "txtImporto02", "txtImporto03", "txtImporto04", "txtImporto05"};
     static const char *const tokens[] = {"datarif01", "datarif02", "datarif03", "datarif04", "datarif05"};
     for (int r = 0; r < 5; ++r) {
-        f.append({dates[r], 10, nullptr, R::Date, tokens[r]});
-        f.append({times[r], 5, nullptr});
-        f.append({stations[r], 50, nullptr});
-        f.append({litres[r], 5, amounts[r], R::DigitsZero});
-        f.append({amounts[r], 15, r < 4 ? dates[r + 1] : "btnCalcolaRif", R::Amount4});
+        f.append({dates[r], nullptr, R::PickedDate, nullptr, {}, tokens[r]});
+        f.append({times[r]});
+        f.append({stations[r]});
+        f.append({litres[r], amounts[r], R::DigitKeys | R::ZeroWhenEmpty});
+        f.append({amounts[r], r < 4 ? dates[r + 1] : "btnCalcolaRif", R::AmountKeys | R::FourDecimals});
     }
-    f.append({"txtLitriTot", 5, nullptr, R::Computed});
-    f.append({"txtImportoTot", 15, nullptr, R::Computed});
-    f.append({"txtKmPartenza", 15, "txtKmRientro", R::DigitsZero});
-    f.append({"txtKmRientro", 15, "btnCalcolaKm", R::DigitsZero});
-    f.append({"txtKmPercorsi", 15, nullptr, R::Computed});
+    // The buttons stand in the tab order where Enter leads to them.
+    f.append({"btnCalcolaRif"});
+    f.append({"txtLitriTot", nullptr, R::Computed, "Tot. litri", {kL + 832, kRefTop + 20, 130}});
+    f.append({"txtImportoTot", nullptr, R::Computed, "Importo totale", {kL + 832, kRefTop + 70, 130}});
+    f.append({"txtKmPartenza", "txtKmRientro", R::DigitKeys | R::ZeroWhenEmpty, "Km alla partenza", {kL, kKmTop, 150}});
+    f.append({"txtKmRientro", "btnCalcolaKm", R::DigitKeys | R::ZeroWhenEmpty, "Km al rientro", {kL + 170, kKmTop, 150}});
+    f.append({"btnCalcolaKm"});
+    f.append({"txtKmPercorsi", nullptr, R::Computed, "Km percorsi", {kL + 470, kKmTop, 150}});
     return f;
 }
 
@@ -89,33 +96,7 @@ const QVector<Hint> kHints = {
     {"txtDataRif03", kDateHint},    {"txtDataRif04", kDateHint},   {"txtDataRif05", kDateHint},
 };
 
-struct Place {
-    const char *control;
-    const char *label;
-    int x, y, w;
-};
-
-constexpr int kL = 16, kR = 504, kTop = 84, kRow = 46;
-
-const Place kPlaces[] = {
-    {"txtDataPartenza", "Data partenza:", kL, kTop, 130},
-    {"txtOraPartenza", "Ora partenza:", kL + 140, kTop, 90},
-    {"txtDataRientro", "Data rientro:", kL + 244, kTop, 130},
-    {"txtOraRientro", "Ora rientro:", kL + 384, kTop, 90},
-    {"txtLuogo", "Luogo destinazione:", kL, kTop + kRow, 474},
-    {"txtItinerario", "Itinerario:", kL, kTop + 2 * kRow, 474},
-    {"txtScopo", "Scopo del viaggio:", kL, kTop + 3 * kRow, 474},
-    {"txtVeicolo", "Marca e modello veicolo:", kL, kTop + 4 * kRow, 300},
-    {"txtTarga", "Targa:", kL + 344, kTop + 4 * kRow, 130},
-    {"txtConduttore", "Conduttore:", kR, kTop, 230},
-    {"txtSupplementare", "Conduttore supplementare:", kR + 244, kTop, 230},
-    {"txtPersone", "Altre persone a bordo:", kR, kTop + kRow, 474},
-    {"txtTotViaggiatori", "Tot. viaggiatori:", kR, kTop + 2 * kRow, 130},
-    {"txtMerce", "Merce trasportata:", kR + 144, kTop + 2 * kRow, 330},
-};
-
 // The refuelling rows: date, time, station, litres, amount.
-constexpr int kRefTop = 352, kRefRow = 30;
 const int kRefX[] = {kL, kL + 112, kL + 180, kL + 492, kL + 566};
 const int kRefW[] = {106, 62, 306, 68, 120};
 const char *const kRefTitles[] = {"Data", "Ora", "Stazione di servizio", "Litri", "Importo"};
@@ -142,9 +123,15 @@ const QVector<FieldRow> &TfrmServizi::fieldTable()
 }
 
 TfrmServizi::TfrmServizi(QWidget *parent)
-    : CardForm({QStringLiteral("TfrmServizi"), QStringLiteral(" Quindora 5.0 - Registro Viaggi"), QColor(0x8B, 0x45, 0x13),
-                QSize(995, 692), &TripRecord::layout(), &TripRecord::path, kRequired,
-                QStringLiteral("Pronto per archiviare una nuova scheda...")},
+    : CardForm({.objectName = QStringLiteral("TfrmServizi"),
+                .caption = QStringLiteral(" Quindora 5.0 - Registro Viaggi"),
+                .gradientTop = QColor(0x8B, 0x45, 0x13),
+                .panelSize = QSize(995, 692),
+                .layout = &TripRecord::layout(),
+                .archivePath = &TripRecord::path,
+                .required = kRequired,
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
+                .attachmentToken = QStringLiteral("servizi")},
                parent)
 {
     QFrame *pan = panel();
@@ -155,16 +142,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
                 {"cmdGuida", "Guida", "guida"},       {"cmdEsci", "Esci", "esci"}},
                14, 58, 64);
 
-    const auto addField = [pan](const char *name, const QString &label, QRect r) {
-        if (!label.isEmpty())
-            addLabel(pan, label, QRect(r.x(), r.y(), r.width() + 40, 16), 11);
-        auto *e = new QLineEdit(pan);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(r.x(), r.y() + 17, r.width(), 24);
-        return e;
-    };
-    for (const Place &p : kPlaces)
-        addField(p.control, QString::fromUtf8(p.label), QRect(p.x, p.y, p.w, 0));
+    addFields(fieldTable(), {.labelSize = 11, .labelHeight = 16, .gap = 1, .fieldHeight = 24, .style = FieldStyle::PaintedBackground});
     auto *impVeicolo = new PictureButton(QStringLiteral("impVeicolo"), QString(), QStringLiteral("importa"), pan, QSize(18, 18));
     impVeicolo->setGeometry(kL + 304, kTop + 4 * kRow + 15, 28, 28);
 
@@ -189,46 +167,30 @@ TfrmServizi::TfrmServizi(QWidget *parent)
             if (c >= 3)
                 e->setAccessibleName(fuelValueName(r + (c - 3) * 5));
         }
-    auto *calcolaRif = addButton(pan, QStringLiteral("btnCalcolaRif"), QStringLiteral("CALCOLA  >>"), QRect(kL + 700, kRefTop + 54, 120, 30));
-    addField("txtLitriTot", QStringLiteral("Tot. litri"), QRect(kL + 832, kRefTop + 20, 130, 0));
-    addField("txtImportoTot", QStringLiteral("Importo totale"), QRect(kL + 832, kRefTop + 70, 130, 0));
-
-    // Odometer readings.
-    const int kmTop = kRefTop + 5 * kRefRow + 12;
-    addField("txtKmPartenza", QStringLiteral("Km alla partenza"), QRect(kL, kmTop, 150, 0));
-    addField("txtKmRientro", QStringLiteral("Km al rientro"), QRect(kL + 170, kmTop, 150, 0));
-    auto *calcolaKm = addButton(pan, QStringLiteral("btnCalcolaKm"), QStringLiteral("CALCOLA"), QRect(kL + 340, kmTop + 14, 110, 30));
-    addField("txtKmPercorsi", QStringLiteral("Km percorsi"), QRect(kL + 470, kmTop, 150, 0));
+    addButton(pan, QStringLiteral("btnCalcolaRif"), QStringLiteral("CALCOLA  >>"), QRect(kL + 700, kRefTop + 54, 120, 30));
+    addButton(pan, QStringLiteral("btnCalcolaKm"), QStringLiteral("CALCOLA"), QRect(kL + 340, kKmTop + 14, 110, 30));
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
-    installFields(this, fieldTable(), FieldStyle::PaintedBackground, &TfrmCalendario::pick);
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
 
-    const auto on = [this](const char *name, auto action) {
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
-    };
-    on("cmdTrova", [this] {
+    Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("servizi"), this,
+                       {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}});
+    onClick("cmdTrova", [this] {
         TfrmTrovaServizi search(this);
         search.lblMemory->setText(QStringLiteral("servizi"));
         Platform::runModal(&search);
     });
-    on("cmdStampa", [this] { Platform::runFresh<TfrmStampaIstruttore>(this); });
-    on("cmdEsporta", [this] { Platform::runFresh<TfrmExpServizi>(this); });
-    on("cmdInCorso", [this] { Platform::runFresh<TfrmInCorso>(this); });
-    on("cmdFile", [this] { TfrmAllegaCartella::open(this, QStringLiteral("servizi")); });
-    on("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("servizi")); });
-    on("impVeicolo", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("servizi")); });
-    connect(calcolaRif, &QPushButton::clicked, this, [this] { btnCalcolaRifClick(); });
-    connect(calcolaKm, &QPushButton::clicked, this, [this] { btnCalcolaKmClick(); });
+    onClick("cmdStampa", [this] { Platform::runFresh<TfrmStampaIstruttore>(this); });
+    onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpServizi>(this); });
+    onClick("cmdInCorso", [this] { Platform::runFresh<TfrmInCorso>(this); });
+    onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("servizi")); });
+    onClick("impVeicolo", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("servizi")); });
+    onClick("btnCalcolaRif", [this] { btnCalcolaRifClick(); });
+    onClick("btnCalcolaKm", [this] { btnCalcolaKmClick(); });
     const auto instructions = [this] { Platform::runFresh<TfrmIstruzioni>(this); };
-    connect(icoInfo, &ClickPicture::clicked, this, instructions);
-    connect(titInfo, &LinkLabel::activated, this, instructions);
-}
-
-QLineEdit *TfrmServizi::field(const QString &name) const
-{
-    return findChild<QLineEdit *>(name);
+    onClick("icoInfo", instructions);
+    onClick("titInfo", instructions);
 }
 
 void TfrmServizi::clearExtra()

@@ -27,5 +27,4 @@ protected:
     bool checkBeforeSave() override;
 
 private:
-    QLineEdit *field(const QString &name) const;
 };

@@ -320,15 +320,10 @@ private slots:
         QCOMPARE(field(card, "txtCodFisc")->text(), QStringLiteral("RSSMRA80A01H501U"));
         QVERIFY(card->chkFerie->isChecked());
 
-        // For the km card (a stand-in until its module exists): three fields only.
-        QWidget km;
-        km.setObjectName(QStringLiteral("TfrmChilometrico"));
-        for (const char *name : {"txtConducente", "txtCodFisc", "txtRecapito", "txtTarga"}) {
-            auto *e = new QLineEdit(&km);
-            e->setObjectName(QLatin1String(name));
-            e->setText(QStringLiteral("prima"));
-        }
-        Forms::add(&km);
+        // For the km card: three fields only.
+        QWidget &km = *h.form("TfrmChilometrico");
+        for (const char *name : {"txtConducente", "txtCodFisc", "txtRecapito", "txtTarga"})
+            field(&km, name)->setText(QStringLiteral("prima"));
         click(child(card, "cmdNuovo"));
         TfrmTrovaAnagrafica picker;
         picker.lblMemory->setText(QStringLiteral("chilometrico"));
@@ -338,7 +333,7 @@ private slots:
         doubleClickRow(picker.lstRecords, 0);
         QCOMPARE(field(&km, "txtConducente")->text(), QStringLiteral("Bianchi Ugo"));
         QVERIFY(field(&km, "txtCodFisc")->text().isEmpty());
-        QCOMPARE(field(&km, "txtTarga")->text(), QStringLiteral("prima"));
+        QCOMPARE(field(&km, "txtTarga")->text(), QStringLiteral("PRIMA"));
         QVERIFY(field(card, "txtConducente")->text().isEmpty());
         QVERIFY(card->lblPosizione->text().isEmpty());
     }

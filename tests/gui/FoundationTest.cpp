@@ -536,16 +536,26 @@ private slots:
         field(card, "txtNote")->setFocus();
         QTest::keyClick(field(card, "txtNote"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
-        for (const FieldRow &row : TfrmAutoparco::fieldTable()) {
-            field(card, row.control)->setFocus();
-            QTest::keyClick(field(card, row.control), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), field(card, row.next));
+        // Enter walks the whole card and comes back to the first field.
+        const char *const enterOrder[] = {
+            "txtTipo", "txtDestinazione", "txtMarca", "txtModello", "txtTarga", "txtAnno", "txtColore", "txtTelaio",
+            "txtPneumatici", "txtStato", "txtChilometri", "txtLettura", "txtAlimentazione", "txtCilindrata", "txtKW",
+            "txtAmbiente", "txtPosti", "txtPortata", "txtCompagnia", "txtTelAssicuratore", "txtPolizza", "txtIncidenti",
+            "txtProprietario", "txtAutista", "txtTelAutista", "txtMeccanico", "txtTelMeccanico", "txtScadRevisione",
+            "txtScadTagliando", "txtScadAssicurazione", "txtScadBollo", "txtNote", "txtTipo"};
+        for (size_t i = 0; i + 1 < std::size(enterOrder); ++i) {
+            field(card, enterOrder[i])->setFocus();
+            QTest::keyClick(field(card, enterOrder[i]), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), field(card, enterOrder[i + 1]));
         }
 
         // Focus paints yellow; the rest colour is alice blue or white.
-        QVERIFY(field(card, "txtTipo")->styleSheet().contains(QStringLiteral("#f0f8ff")));
-        QVERIFY(field(card, "txtAutista")->styleSheet().contains(QStringLiteral("#ffffff")));
-        QVERIFY(field(card, "txtTipo")->styleSheet().contains(QStringLiteral(":focus { background: #FFFF00")));
+        const auto painted = [](QLineEdit *e) { return e->grab().toImage().pixelColor(e->width() - 4, e->height() / 2); };
+        field(card, "txtNote")->setFocus();
+        QCOMPARE(painted(field(card, "txtTipo")), FormKit::kAliceBlue);
+        QCOMPARE(painted(field(card, "txtAutista")), QColor(Qt::white));
+        field(card, "txtTipo")->setFocus();
+        QCOMPARE(painted(field(card, "txtTipo")), FormKit::kYellow);
 
         // Date field: any key opens the picker on today; Importa writes it.
         QLineEdit *bollo = field(card, "txtScadBollo");
@@ -609,10 +619,10 @@ private slots:
         auto *name = new QLineEdit(&form);
         name->setObjectName(QStringLiteral("txtNome"));
         installFields(&form,
-                      {{"txtKm", 10, "txtImporto", FieldRow::Km},
-                       {"txtImporto", 20, "txtEuro", FieldRow::Amount4},
-                       {"txtEuro", 20, "txtNome", FieldRow::Amount2},
-                       {"txtNome", 30, "txtKm", FieldRow::Upper}},
+                      {{.control = "txtKm", .next = "txtImporto", .rules = FieldRow::DigitKeys | FieldRow::WholeKm, .capacity = 10},
+                       {.control = "txtImporto", .next = "txtEuro", .rules = FieldRow::AmountKeys | FieldRow::FourDecimals, .capacity = 20},
+                       {.control = "txtEuro", .next = "txtNome", .rules = FieldRow::AmountKeys | FieldRow::TwoDecimals, .capacity = 20},
+                       {.control = "txtNome", .next = "txtKm", .rules = FieldRow::UpperCase, .capacity = 30}},
                       FieldStyle::HighlightFrame);
         GuiHarness::activate(&form);
         QFrame *frame = form.findChild<QFrame *>(QStringLiteral("effNome"));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -124,6 +125,9 @@ void click(QWidget *w)
 
 GuiHarness::GuiHarness(const QString &folderName)
 {
+    // A table or hand-off that names a control or field that is not there
+    // would lose what it carries in silence: it fails the test instead.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^No (control|field|capacity) ")));
     m_folder = m_dir.path() + QLatin1Char('/') + folderName;
     QDir().mkpath(m_folder);
     QFile::copy(QStringLiteral(QUINDORA_SHIPPED_DIR "/unins000.dll"), file(QStringLiteral("unins000.dll")));

@@ -216,10 +216,10 @@ private slots:
             e->setObjectName(QLatin1String(n));
         }
         installFields(&form,
-                      {{"txtTarga", 12, "txtKm", FieldRow::Plate},
-                       {"txtKm", 10, "txtImporto", FieldRow::Km},
-                       {"txtImporto", 20, "txtNome", FieldRow::Amount2},
-                       {"txtNome", 30, "txtTarga", FieldRow::Upper}},
+                      {{.control = "txtTarga", .next = "txtKm", .rules = FieldRow::PlateKeys | FieldRow::UpperCase | FieldRow::PasteWhole, .capacity = 12},
+                       {.control = "txtKm", .next = "txtImporto", .rules = FieldRow::DigitKeys | FieldRow::WholeKm, .capacity = 10},
+                       {.control = "txtImporto", .next = "txtNome", .rules = FieldRow::AmountKeys | FieldRow::TwoDecimals, .capacity = 20},
+                       {.control = "txtNome", .next = "txtTarga", .rules = FieldRow::UpperCase, .capacity = 30}},
                       FieldStyle::HighlightFrame);
         GuiHarness::activate(&form);
         auto *targa = child<QLineEdit>(&form, "txtTarga");

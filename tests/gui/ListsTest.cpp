@@ -343,15 +343,8 @@ private slots:
         addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
                     {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"},
                       {"txtAutista", "Bianchi"}}});
-        // A stand-in for the trips card, whose module comes later.
-        QWidget trips;
-        trips.setObjectName(QStringLiteral("TfrmServizi"));
-        for (const char *name : {"txtVeicolo", "txtTarga", "txtDestinazione"}) {
-            auto *e = new QLineEdit(&trips);
-            e->setObjectName(QLatin1String(name));
-        }
-        child<QLineEdit>(&trips, "txtDestinazione")->setText(QStringLiteral("Milano"));
-        Forms::add(&trips);
+        QWidget &trips = *h.form("TfrmServizi");
+        child<QLineEdit>(&trips, "txtLuogo")->setText(QStringLiteral("Milano"));
         TfrmTrovaAutomezzi picker;
         picker.lblMemory->setText(QStringLiteral("servizi"));
         picker.show();
@@ -359,7 +352,16 @@ private slots:
         doubleClickRow(picker.lstRecords, 0);
         QCOMPARE(child<QLineEdit>(&trips, "txtVeicolo")->text(), QStringLiteral("Iveco Daily"));
         QCOMPARE(child<QLineEdit>(&trips, "txtTarga")->text(), QStringLiteral("AB123CD"));
-        QCOMPARE(child<QLineEdit>(&trips, "txtDestinazione")->text(), QStringLiteral("Milano"));
+        QCOMPARE(child<QLineEdit>(&trips, "txtLuogo")->text(), QStringLiteral("Milano"));
+
+        // A hand-off naming a control the card lacks is loud, not silent.
+        Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("servizi"), &trips,
+                           {{"txtTarghetta", {"txtTarga"}}, {"txtVeicolo", {"txtModelo"}}});
+        QTest::ignoreMessage(QtWarningMsg, "No control named txtTarghetta on TfrmServizi");
+        QTest::ignoreMessage(QtWarningMsg, "No field named txtModelo in the record");
+        picker.show();
+        click(child(&picker, "btnCerca"));
+        doubleClickRow(picker.lstRecords, 0);
         QVERIFY(h.form<TfrmAutoparco>("TfrmAutoparco")->lblPosizione->text().isEmpty());
 
         // Trova in an empty list says so.

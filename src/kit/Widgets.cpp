@@ -1,0 +1,385 @@
+#include "kit/Widgets.h"
+
+#include "core/SafeFile.h"
+#include "kit/FieldTable.h"
+#include "kit/FormKit.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+
+void paintGradient(QWidget *w, const QColor &top)
+{
+    QPainter p(w);
+    QLinearGradient g(0, 0, 0, w->height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, Qt::white);
+    p.fillRect(w->rect(), g);
+}
+
+FormWindow::FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent)
+    : QWidget(parent), m_top(top), m_panel(new QFrame(this))
+{
+    FormKit::applyFormats();
+    setObjectName(objectName);
+    setFont(FormKit::verdana());
+    m_panel->setObjectName(QStringLiteral("panContainer"));
+    m_panel->setFixedSize(panelSize);
+    m_panel->setStyleSheet(QStringLiteral(
+        "QFrame#panContainer { background: rgba(255,255,255,215); border: 1px solid #9DB9D3; border-radius: 10px; }"));
+    m_panels.append(m_panel);
+    setMinimumSize(panelSize + QSize(20, 20));
+    resize(panelSize + QSize(80, 80));
+}
+
+QFrame *FormWindow::addPanel(const QString &objectName, QSize size)
+{
+    auto *pan = new QFrame(this);
+    pan->setObjectName(objectName);
+    pan->setFixedSize(size);
+    pan->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255,255,255,215); border: 1px solid #9DB9D3; border-radius: 10px; }")
+                           .arg(objectName));
+    pan->hide();
+    m_panels.append(pan);
+    setMinimumSize(minimumSize().expandedTo(size + QSize(20, 20)));
+    resizeEvent(nullptr);
+    return pan;
+}
+
+void FormWindow::showPanel(QFrame *panel)
+{
+    for (QFrame *p : std::as_const(m_panels))
+        p->setVisible(p == panel);
+}
+
+void FormWindow::paintEvent(QPaintEvent *)
+{
+    paintGradient(this, m_top);
+}
+
+void FormWindow::resizeEvent(QResizeEvent *)
+{
+    for (QFrame *p : std::as_const(m_panels))
+        p->move((width() - p->width()) / 2, (height() - p->height()) / 2);
+}
+
+PictureButton::PictureButton(const QString &objectName, const QString &caption, const QString &svg,
+                             QWidget *parent, QSize iconSize)
+    : QToolButton(parent), m_svg(svg)
+{
+    setObjectName(objectName);
+    setText(caption);
+    if (!svg.isEmpty())
+        setIcon(QIcon(FormKit::picture(svg, iconSize * 2)));
+    setIconSize(iconSize);
+    setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    if (svg.isEmpty())
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(FormKit::verdana(11));
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 2px; color: #1B3A5C; }"
+        "QToolButton:hover { background: #E3F0FB; border-color: #87CEEB; }"
+        "QToolButton:pressed { background: #C9E2F7; }"
+        "QToolButton:disabled { color: #A0A8B0; }"));
+}
+
+void PictureButton::setCaptionBeside()
+{
+    // The picture drawn with a transparent band on its right keeps the
+    // caption off it.
+    const QSize s = iconSize();
+    const int gap = std::max(8, s.width() / 3);
+    QPixmap pm((s + QSize(gap, 0)) * 2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.drawPixmap(0, 0, FormKit::picture(m_svg, s * 2));
+    p.end();
+    setIcon(QIcon(pm));
+    setIconSize(s + QSize(gap, 0));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void PictureButton::paintEvent(QPaintEvent *e)
+{
+    QToolButton::paintEvent(e);
+    if (hasFocus())
+        paintFocusMark(this);
+}
+
+void paintFocusMark(QWidget *button)
+{
+    QPainter p(button);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(QColor(0x8A, 0x6D, 0x00), 3));
+    p.drawRoundedRect(r, 6, 6);
+    p.setPen(QPen(FormKit::kYellow, 2));
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+}
+
+namespace {
+// The dialogs' plain button, with the focus mark.
+class KitButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPushButton::paintEvent(e);
+        if (hasFocus())
+            paintFocusMark(this);
+    }
+};
+} // namespace
+
+ClickPicture::ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent)
+    : QLabel(parent), m_svg(svg)
+{
+    setObjectName(objectName);
+    setFixedSize(size);
+    setPixmap(FormKit::picture(svg, size));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickPicture::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (isEnabled() && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void ClickPicture::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        QPixmap pm = FormKit::picture(m_svg, size());
+        if (!isEnabled()) {
+            QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < img.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const int g = qGray(line[x]);
+                    line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+                }
+            }
+            pm = QPixmap::fromImage(img);
+        }
+        setPixmap(pm);
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    QLabel::changeEvent(e);
+}
+
+PictureBox::PictureBox(const QString &objectName, QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(objectName);
+}
+
+QImage FormKit::readPicture(const QString &path)
+{
+    // Only a regular file: a pipe named like a picture would never answer.
+    if (path.isEmpty() || !SafeFile::isRegularOrMissing(path))
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Enough for any screen; larger pictures are read scaled, which JPEG
+    // does cheaply while decoding.
+    constexpr int kMaxSide = 4096;
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+void PictureBox::setImage(const QImage &image, bool enlarge)
+{
+    m_image = image;
+    m_enlarge = enlarge;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    if (!m_enlarge && s.width() > m_image.width())
+        s = m_image.size();
+    const QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+    p.drawImage(r, m_image);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *)
+{
+    emit clicked();
+}
+
+LinkLabel::LinkLabel(const QString &objectName, const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = FormKit::verdana(12);
+    f.setUnderline(true);
+    setFont(f);
+    setColour(FormKit::kDarkBlue);
+}
+
+void LinkLabel::setColour(const QColor &c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, c);
+    setPalette(pal);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent *)
+{
+    setColour(FormKit::kOrange);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *e)
+{
+    setColour(FormKit::kDarkBlue);
+    if (rect().contains(e->position().toPoint()))
+        emit activated();
+}
+
+namespace {
+
+class HintController : public QObject
+{
+public:
+    HintController(QWidget *form, QLabel *panInfo)
+        : QObject(form), m_panInfo(panInfo)
+    {
+    }
+    QHash<QObject *, QString> hints;
+    QSet<QObject *> background;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter && hints.contains(watched)) {
+            m_panInfo->setText(hints.value(watched));
+        } else if (event->type() == QEvent::MouseMove && background.contains(watched)) {
+            // Moves over a control without mouse tracking reach the panel
+            // behind it too: only a move over the background itself clears.
+            auto *bg = static_cast<QWidget *>(watched);
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QString hint = hintAt(bg, bg->childAt(at));
+            if (hint.isNull())
+                m_panInfo->clear();
+            else
+                m_panInfo->setText(hint);
+        }
+        return false;
+    }
+
+private:
+    // The hint of `w` or of the nearest hinted parent below `bg`; null if none.
+    QString hintAt(QWidget *bg, QWidget *w) const
+    {
+        for (; w && w != bg; w = w->parentWidget()) {
+            const auto it = hints.constFind(w);
+            if (it != hints.constEnd())
+                return *it;
+        }
+        return {};
+    }
+
+    QLabel *m_panInfo;
+};
+
+} // namespace
+
+void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, const QList<QWidget *> &background)
+{
+    auto *controller = new HintController(form, panInfo);
+    for (const Hint &h : hints) {
+        if (QWidget *w = form->findChild<QWidget *>(QLatin1String(h.control))) {
+            controller->hints.insert(w, h.text);
+            w->installEventFilter(controller);
+        }
+    }
+    for (QWidget *w : background) {
+        controller->background.insert(w);
+        w->setMouseTracking(true);
+        w->installEventFilter(controller);
+    }
+}
+
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *b = new KitButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize, bool bold)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setFont(FormKit::verdana(pixelSize, bold));
+    l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
+    return l;
+}
+
+Corners addHelpAndExit(QWidget *panel, int y)
+{
+    auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), panel);
+    guida->move(24, y);
+    auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), panel);
+    esci->move(panel->width() - 72, y);
+    return {guida, esci};
+}
+
+QLineEdit *addYearField(QWidget *panel, const QString &name, const QRect &geometry)
+{
+    auto *year = new QLineEdit(panel);
+    year->setObjectName(name);
+    year->setGeometry(geometry);
+    year->setAlignment(Qt::AlignCenter);
+    year->setFont(FormKit::verdana(15, true));
+    year->setStyleSheet(fieldStyleSheet());
+    return year;
+}
+
+QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size)
+{
+    auto *pic = new QLabel(panel);
+    pic->setObjectName(QStringLiteral("imgTitolo"));
+    pic->setGeometry(at.x(), at.y(), size, size);
+    pic->setPixmap(FormKit::picture(svg, QSize(size, size)));
+    QLabel *label = addLabel(panel, title, QRect(at.x() + size + 20, at.y() + 6, panel->width() - at.x() - size - 40, 36), 24, true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+    return label;
+}
+
+QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry)
+{
+    auto *band = new QFrame(panel);
+    band->setObjectName(QStringLiteral("bkgInfo"));
+    band->setGeometry(geometry);
+    band->setStyleSheet(QStringLiteral("QFrame#bkgInfo { background: #EEF5FB; border: 1px solid #8DB3D6; border-radius: 4px; }"));
+    auto *info = new QLabel(ready, band);
+    info->setObjectName(QStringLiteral("panInfo"));
+    info->setFont(FormKit::tahoma(12));
+    info->setGeometry(10, 0, geometry.width() - 20, geometry.height());
+    info->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent; border: none;"));
+    return info;
+}

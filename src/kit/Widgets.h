@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QVector>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+namespace FormKit {
+// A picture file to be shown: a regular file only, and a very large one
+// read at a reduced size. Null when it cannot be read.
+QImage readPicture(const QString &path);
+
+} // namespace FormKit
+
+// A window with a vertical gradient from `top` to white and one centred
+// panel of fixed size on which the controls lie.
+class FormWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    FormWindow(const QString &objectName, const QColor &top, QSize panelSize, QWidget *parent = nullptr);
+    QFrame *panel() const { return m_panel; }
+    // A further face of the window: a panel of its own, centred like the
+    // first and hidden until shown with showPanel().
+    QFrame *addPanel(const QString &objectName, QSize size);
+    // Shows one panel and hides the others.
+    void showPanel(QFrame *panel);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QColor m_top;
+    QFrame *m_panel;
+    QList<QFrame *> m_panels;
+};
+
+// A gradient-filled fixed-size dialog body used by the small windows.
+void paintGradient(QWidget *w, const QColor &top);
+
+// The mark of the button that has the keyboard focus: a yellow frame with a
+// dark edge, drawn over whatever look the button has.
+void paintFocusMark(QWidget *button);
+
+// Picture-button: an SVG picture with its caption below.
+class PictureButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    PictureButton(const QString &objectName, const QString &caption, const QString &svg,
+                  QWidget *parent, QSize iconSize = QSize(32, 32));
+    // Caption beside the picture, a little apart from it.
+    void setCaptionBeside();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_svg;
+};
+
+// A picture that acts as a button (hub tiles, corner pictures).
+class ClickPicture : public QLabel
+{
+    Q_OBJECT
+public:
+    ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent);
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    QString m_svg;
+};
+
+// Shows an image scaled to fit, keeping its proportions. Holds the image
+// itself so that it can be stored again at full size.
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+public:
+    PictureBox(const QString &objectName, QWidget *parent);
+    // `enlarge` false: a picture smaller than the box keeps its own size.
+    void setImage(const QImage &image, bool enlarge = true);
+    const QImage &image() const { return m_image; }
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    QImage m_image;
+    bool m_enlarge = true;
+};
+
+// Link text: dark blue, orange while the mouse button is held on it.
+class LinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    LinkLabel(const QString &objectName, const QString &text, QWidget *parent);
+signals:
+    void activated();
+
+protected:
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    void setColour(const QColor &c);
+};
+
+// Status line hints: hovering a control writes its hint into `panInfo`;
+// moving over one of `background` empties it.
+struct Hint {
+    const char *control;
+    QString text;
+};
+void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, const QList<QWidget *> &background);
+
+// The plain button and text label the dialogs are made of.
+class QPushButton;
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry);
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
+
+// The picture and big title at the top of a module's menu: the picture
+// `size` square at `at`, the title beside it in `colour`.
+QLabel *addMenuTitle(QWidget *panel, const QString &svg, const QString &title, const QColor &colour, QPoint at, int size);
+
+// The corner pictures of a menu or start face, `y` from its top: help at
+// the left, exit at the right.
+struct Corners {
+    ClickPicture *guida;
+    ClickPicture *esci;
+};
+Corners addHelpAndExit(QWidget *panel, int y);
+// The year field of a menu or start face: large, centred.
+QLineEdit *addYearField(QWidget *panel, const QString &name, const QRect &geometry);
+
+// Status line band at the bottom of a panel.
+QLabel *addStatusLine(QWidget *panel, const QString &ready, const QRect &geometry);
