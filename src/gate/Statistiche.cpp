@@ -379,8 +379,11 @@ void TfrmStatistiche::btnStampaClick()
     const int copies = Platform::askCopies(this);
     if (copies == 0)
         return;
-    Platform::printCopies(this, QStringLiteral("Grafico statistico"), true, copies,
-                          [this](QPrinter &printer, int copies) { printChart(printer, copies); });
+    Platform::print(this, {.document = QStringLiteral("Grafico statistico"),
+                           .landscape = true,
+                           .way = Platform::PrintWay::Copies,
+                           .copies = copies,
+                           .render = [this](QPrinter &printer, int copies) { printChart(printer, copies); }});
 }
 
 void TfrmStatistiche::printChart(QPrinter &printer, int copies) const

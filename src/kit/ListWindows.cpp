@@ -173,7 +173,9 @@ void print(QWidget *parent, const QString &title, const QStringList &lines, cons
     sheet.lines = lines;
     sheet.footer = footer;
     try {
-        Platform::print(parent, Report::ListSheet::documentName(), true, [&](QPrinter &printer) { sheet.render(printer); });
+        Platform::print(parent, {.document = Report::ListSheet::documentName(),
+                                 .landscape = true,
+                                 .render = [&sheet](QPrinter &printer, int) { sheet.render(printer); }});
     } catch (const std::exception &) {
         Platform::notice(parent, Platform::MessageKind::Warning,
                          QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));

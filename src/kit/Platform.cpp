@@ -212,8 +212,8 @@ int runModal(QDialog *dialog)
 QString openFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
     if (g_script) {
-        g_script->fileDialogs.append({caption, filter, QString()});
-        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+        g_script->files.asked.append({caption, filter, QString()});
+        return g_script->files.answers.isEmpty() ? QString() : g_script->files.answers.takeFirst();
     }
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
@@ -221,8 +221,8 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &fil
 QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
 {
     if (g_script) {
-        g_script->fileDialogs.append({caption, filter, proposed});
-        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+        g_script->files.asked.append({caption, filter, proposed});
+        return g_script->files.answers.isEmpty() ? QString() : g_script->files.answers.takeFirst();
     }
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
@@ -230,8 +230,8 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &pro
 QString folderName(QWidget *parent, const QString &caption, const QString &start)
 {
     if (g_script) {
-        g_script->fileDialogs.append({caption, QString(), start});
-        return g_script->fileNames.isEmpty() ? QString() : g_script->fileNames.takeFirst();
+        g_script->files.asked.append({caption, QString(), start});
+        return g_script->files.answers.isEmpty() ? QString() : g_script->files.answers.takeFirst();
     }
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }
@@ -239,7 +239,7 @@ QString folderName(QWidget *parent, const QString &caption, const QString &start
 void openUrl(const QUrl &url)
 {
     if (g_script) {
-        g_script->opened.append(url);
+        g_script->files.opened.append(url);
         return;
     }
     QDesktopServices::openUrl(url);
@@ -248,22 +248,22 @@ void openUrl(const QUrl &url)
 namespace {
 void renderToScriptFile(const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
-    g_script->documents << document;
+    g_script->print.documents << document;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(g_script->printFile);
+    printer.setOutputFileName(g_script->print.file);
     Report::setUpPrinter(printer, landscape);
     render(printer);
 }
 } // namespace
 
-bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
+static bool printOnce(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
-        if (g_script->cancelPrint)
+        if (g_script->print.cancel)
             return false;
-        ++g_script->prints;
+        ++g_script->print.dialogs;
         renderToScriptFile(document, landscape, render);
         return true;
     }
@@ -281,11 +281,11 @@ namespace {
 // The copies of a scripted print dialog, 0 when it is cancelled.
 int scriptedCopies(int copies)
 {
-    g_script->copiesAsked << copies;
-    if (g_script->cancelPrint)
+    g_script->print.copiesAsked << copies;
+    if (g_script->print.cancel)
         return 0;
-    ++g_script->prints;
-    return g_script->copiesChosen.value_or(copies);
+    ++g_script->print.dialogs;
+    return g_script->print.copiesChosen.value_or(copies);
 }
 
 // The print dialog preset to `copies`: the copies left in it, 0 when it is
@@ -306,7 +306,7 @@ int chooseCopies(QWidget *parent, QPrinter &printer, const QString &document, bo
 }
 } // namespace
 
-bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
+static bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
                  const std::function<void(QPrinter &, int)> &render)
 {
     if (g_script) {
@@ -324,16 +324,16 @@ bool printCopies(QWidget *parent, const QString &document, bool landscape, int c
     return true;
 }
 
-bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
+static bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
-        ++g_script->prints;
-        ++g_script->directPrints;
+        ++g_script->print.dialogs;
+        ++g_script->print.direct;
         renderToScriptFile(document, landscape, render);
         return true;
     }
     if (QPrinterInfo::defaultPrinter().isNull())
-        return print(parent, document, landscape, render);
+        return printOnce(parent, document, landscape, render);
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     printer.setDocName(document);
     Report::setUpPrinter(printer, landscape);
@@ -361,7 +361,7 @@ bool playSound(const QString &file)
     if (!QFileInfo(file).isFile())
         return false;
     if (g_script) {
-        g_script->sounds << file;
+        g_script->sound.played << file;
         return true;
     }
     QMediaPlayer *player = mediaPlayer();
@@ -374,7 +374,7 @@ bool playSound(const QString &file)
 void stopSound()
 {
     if (g_script) {
-        ++g_script->soundStops;
+        ++g_script->sound.stops;
         return;
     }
     if (g_player)
@@ -400,17 +400,17 @@ QString jobFile(const QString &file, int index)
 }
 } // namespace
 
-bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render)
+static bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
         const int chosen = scriptedCopies(copies);
-        const QString file = g_script->printFile;
+        const QString file = g_script->print.file;
         for (int job = 0; job < chosen; ++job) {
-            g_script->printFile = jobFile(file, job);
+            g_script->print.file = jobFile(file, job);
             renderToScriptFile(document, landscape, render);
-            ++g_script->jobs;
+            ++g_script->print.jobs;
         }
-        g_script->printFile = file;
+        g_script->print.file = file;
         return chosen > 0;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -450,10 +450,10 @@ bool inputText(QWidget *parent, const QString &caption, const QString &prompt, Q
     return true;
 }
 
-void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
+static void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render)
 {
     if (g_script) {
-        ++g_script->previews;
+        ++g_script->print.previews;
         renderToScriptFile(document, landscape, render);
         return;
     }
@@ -476,6 +476,19 @@ void preview(QWidget *parent, const QString &document, bool landscape, const std
     dialog.exec();
     if (failed)
         throw std::runtime_error("preview failed");
+}
+
+bool print(QWidget *parent, const PrintRequest &request)
+{
+    const auto once = [&request](QPrinter &printer) { request.render(printer, 1); };
+    switch (request.way) {
+    case PrintWay::Dialog: return printOnce(parent, request.document, request.landscape, once);
+    case PrintWay::Copies: return printCopies(parent, request.document, request.landscape, request.copies, request.render);
+    case PrintWay::Jobs: return printJobs(parent, request.document, request.landscape, request.copies, once);
+    case PrintWay::Direct: return printDirect(parent, request.document, request.landscape, once);
+    case PrintWay::Preview: preview(parent, request.document, request.landscape, once); return true;
+    }
+    return false;
 }
 
 void quitProgram()

@@ -43,36 +43,43 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &pro
 QString folderName(QWidget *parent, const QString &caption, const QString &start);
 // Hands a target to the desktop: file, mailto: or web address.
 void openUrl(const QUrl &url);
-// Print dialog, then `render`; false when the user cancels. `document` is
-// the job's name in the print queue.
-bool print(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
-// The print dialog preset to `copies`; once confirmed, `render` draws every
-// copy itself in one job (the printer's own count is set to 1 so that the
-// driver does not multiply them) and gets the copies shown in the dialog.
-bool printCopies(QWidget *parent, const QString &document, bool landscape, int copies,
-                 const std::function<void(QPrinter &, int copies)> &render);
+// What to print and how. `document` is the job's name in the print queue.
+enum class PrintWay {
+    Dialog,     // the print dialog, then `render` once
+    Copies,     // the print dialog preset to `copies`; once confirmed,
+                // `render` draws every copy itself in one job (the printer's
+                // own count is set to 1 so that the driver does not multiply
+                // them) and gets the copies shown in the dialog
+    Jobs,       // the print dialog preset to `copies`; once confirmed, one
+                // job per copy shown in the dialog (to a file, one file each)
+    Direct,     // the default printer without asking; with no default
+                // printer set, the print dialog asks for one
+    Preview,    // the print preview window over `render`
+};
+struct PrintRequest {
+    QString document;
+    bool landscape = false;
+    PrintWay way = PrintWay::Dialog;
+    int copies = 1;
+    std::function<void(QPrinter &, int copies)> render;
+};
+// False when the user cancels.
+bool print(QWidget *parent, const PrintRequest &request);
 // An input box: `value` holds the preset and then the answer; false on Cancel.
 bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value);
 // The copies box before a print: "Numero copie da stampare", "Copie:", "1".
 // The copies to print, or 0 when the user cancels.
 int askCopies(QWidget *parent);
-// The print dialog preset to `copies`; once confirmed, one job per copy
-// shown in the dialog, each drawn by `render` (to a file, one file each).
-bool printJobs(QWidget *parent, const QString &document, bool landscape, int copies, const std::function<void(QPrinter &)> &render);
-// Prints on the default printer without asking; with no default printer
-// set, the print dialog asks for one (false when the user cancels it).
-bool printDirect(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 // Plays a sound file once through the program's media player, stopping any
 // sound still playing; false, and nothing played, when there is no such
 // file. A file that does not decode plays nothing, silently.
 bool playSound(const QString &file);
 void stopSound();
-// The print preview window over `render`.
-void preview(QWidget *parent, const QString &document, bool landscape, const std::function<void(QPrinter &)> &render);
 void quitProgram();
 
 // What a test scripts and then reads back.
 struct Script {
+    // Messages, questions and input boxes.
     struct Message {
         MessageKind kind;
         QString text;
@@ -80,21 +87,6 @@ struct Script {
     QList<Message> messages;
     QList<bool> answers;                        // next answers to questions (default yes)
     std::function<void(QDialog *)> onModal;     // drives a dialog shown modally
-    QStringList fileNames;                      // next answers of file and folder dialogs
-    struct FileDialog {
-        QString caption;
-        QString filter;
-        QString proposed;
-    };
-    QList<FileDialog> fileDialogs;              // the file dialogs asked, in order
-    QList<QUrl> opened;
-    QString printFile;                          // prints and previews go to this PDF
-    bool cancelPrint = false;                   // answer of the print dialog
-    int prints = 0;
-    QStringList documents;                      // names of the jobs printed or previewed
-    int previews = 0;
-    QList<int> copiesAsked;                     // copies each print dialog opened with
-    std::optional<int> copiesChosen;            // copies the user leaves in the dialog (default: as asked)
     struct InputBox {
         QString caption;
         QString prompt;
@@ -103,10 +95,34 @@ struct Script {
     QList<InputBox> inputBoxes;                 // the input boxes asked, in order
     QList<std::optional<QString>> inputAnswers; // next answers (nullopt: Cancel; none left: the preset)
     int quitCount = 0;
-    int directPrints = 0;                       // prints made without the print dialog
-    int jobs = 0;                               // print jobs made (printJobs: one per copy, to printFile, then "-2", "-3"...)
-    QStringList sounds;                         // files the media player was asked to play
-    int soundStops = 0;
+
+    struct FileDialog {
+        QString caption;
+        QString filter;
+        QString proposed;
+    };
+    struct Files {
+        QStringList answers;                    // next answers of file and folder dialogs
+        QList<FileDialog> asked;                // the file dialogs asked, in order
+        QList<QUrl> opened;                     // handed to the desktop
+    } files;
+
+    struct Print {
+        QString file;                           // prints and previews go to this PDF
+        bool cancel = false;                    // answer of the print dialog
+        int dialogs = 0;                        // print dialogs confirmed (and direct prints)
+        QStringList documents;                  // names of the jobs printed or previewed
+        int previews = 0;
+        QList<int> copiesAsked;                 // copies each print dialog opened with
+        std::optional<int> copiesChosen;        // copies the user leaves in the dialog (default: as asked)
+        int direct = 0;                         // prints made without the print dialog
+        int jobs = 0;                           // jobs made one per copy: to file, then "-2", "-3"...
+    } print;
+
+    struct Sound {
+        QStringList played;                     // files the media player was asked to play
+        int stops = 0;
+    } sound;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };

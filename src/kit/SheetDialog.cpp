@@ -124,11 +124,9 @@ void SheetDialog::btnStampaClick()
 {
     try {
         const Report::Sheet sheet = buildSheet();
-        const auto render = [&sheet](QPrinter &printer) { sheet.render(printer); };
-        if (m_setup.preview)
-            Platform::preview(this, m_setup.documentName, false, render);
-        else
-            Platform::print(this, m_setup.documentName, false, render);
+        Platform::print(this, {.document = m_setup.documentName,
+                               .way = m_setup.preview ? Platform::PrintWay::Preview : Platform::PrintWay::Dialog,
+                               .render = [&sheet](QPrinter &printer, int) { sheet.render(printer); }});
     } catch (const std::exception &) {
         if (!m_setup.closeOnFailure)
             return;

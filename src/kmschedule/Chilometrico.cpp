@@ -280,7 +280,10 @@ void TfrmChilometrico::cmdStampaClick()
     if (copies == 0)
         return;
     try {
-        Platform::printJobs(this, QStringLiteral("Scheda scadenza chilometrica"), false, copies, [this](QPrinter &p) { printCard(p); });
+        Platform::print(this, {.document = QStringLiteral("Scheda scadenza chilometrica"),
+                               .way = Platform::PrintWay::Jobs,
+                               .copies = copies,
+                               .render = [this](QPrinter &printer, int) { printCard(printer); }});
     } catch (const std::exception &) {
         notice(Platform::MessageKind::Warning, QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
     }

@@ -451,7 +451,9 @@ void TfrmScadenzario::cmdStampaClick()
     sheet.addMemo(QStringLiteral("txtCalce"),
                   {QRectF(3, 269, 185, 6), ListOps::footerWithTime(), Report::font(QStringLiteral("Arial"), 8)});
     try {
-        Platform::printDirect(this, QStringLiteral("Scheda scadenza manutenzione"), false, [&sheet](QPrinter &printer) { sheet.render(printer); });
+        Platform::print(this, {.document = QStringLiteral("Scheda scadenza manutenzione"),
+                               .way = Platform::PrintWay::Direct,
+                               .render = [&sheet](QPrinter &printer, int) { sheet.render(printer); }});
     } catch (const std::exception &) {
         notice(Platform::MessageKind::Warning, QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
     }

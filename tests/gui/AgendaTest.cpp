@@ -184,7 +184,7 @@ private slots:
         h.login();
         const QString ics = h.file(QStringLiteral("scadenze"));
         const auto exportCalendar = [&] {
-            h.script.fileNames = {ics};
+            h.script.files.answers = {ics};
             h.script.onModal = [&](QDialog *d) {
                 click(child(d, "btnCalendario"));
                 d->reject();

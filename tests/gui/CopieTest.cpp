@@ -177,12 +177,12 @@ private slots:
             QCOMPARE(column(w->grdCopie, 2).value(0), QStringLiteral("Automezzi 1, Foto 1"));
             QCOMPARE(w->lblStato->text(), QStringLiteral("Copia di sicurezza delle 10:15 completata e verificata."));
 
-            h.script.fileNames << usb;
+            h.script.files.answers << usb;
             click(w->cmdCambiaCartella);
             QCOMPARE(w->lblCartella->text(), QDir::toNativeSeparators(QDir::cleanPath(usb)));
             QCOMPARE(w->grdCopie->rowCount(), 0);
             // Inside the archive folder is refused.
-            h.script.fileNames << h.file(QStringLiteral("Autoparco"));
+            h.script.files.answers << h.file(QStringLiteral("Autoparco"));
             click(w->cmdCambiaCartella);
             QCOMPARE(h.script.messages.last().kind, Kind::Error);
             QCOMPARE(h.script.lastText(),

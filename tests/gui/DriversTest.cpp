@@ -270,17 +270,17 @@ private slots:
         GuiHarness::activate(card);
         type(card, "txtEmail", QStringLiteral("a@b.it?cc=x@y.it&body=ciao&attach=/etc/passwd"));
         click(child(card, "btnEmail"));
-        const QUrl sent = h.script.opened.last();
+        const QUrl sent = h.script.files.opened.last();
         QCOMPARE(sent.scheme(), QStringLiteral("mailto"));
         QVERIFY(!sent.hasQuery());
         QCOMPARE(sent.toString(QUrl::FullyEncoded),
                  QStringLiteral("mailto:a@b.it%3Fcc%3Dx@y.it%26body%3Dciao%26attach%3D%2Fetc%2Fpasswd"));
         type(card, "txtEmail", QStringLiteral("mario.rossi@esempio.it"));
         click(child(card, "btnEmail"));
-        QCOMPARE(h.script.opened.last().toString(), QStringLiteral("mailto:mario.rossi@esempio.it"));
+        QCOMPARE(h.script.files.opened.last().toString(), QStringLiteral("mailto:mario.rossi@esempio.it"));
         field(card, "txtEmail")->clear();
         click(child(card, "btnEmail"));
-        QCOMPARE(h.script.opened.last().toString(), QStringLiteral("mailto:"));
+        QCOMPARE(h.script.files.opened.last().toString(), QStringLiteral("mailto:"));
     }
 
     void searchFillsTheCardOrOnlyThreeFieldsOfAnotherCard()
@@ -399,7 +399,7 @@ private slots:
         click(child(card, "cmdUltimo"));
         type(card, "txtCarta", QStringLiteral("4111111111111111"));
         type(card, "txtScadeCarta", QStringLiteral("12/28"));
-        h.script.printFile = h.file(QStringLiteral("conducente.pdf"));
+        h.script.print.file = h.file(QStringLiteral("conducente.pdf"));
         QString cardMemo, cityMemo;
         h.script.onModal = [&](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral(" Stampa documento"));
@@ -409,10 +409,10 @@ private slots:
             click(child(d, "btnStampa"));
         };
         click(child(card, "cmdStampa"));
-        QCOMPARE(h.script.prints, 1);
+        QCOMPARE(h.script.print.dialogs, 1);
         QCOMPARE(cardMemo, QStringLiteral("4111111111111111  Scadenza: 12/28"));
         QCOMPARE(cityMemo, QStringLiteral("Roma RM"));
-        const QString pdf = pdfText(h.script.printFile);
+        const QString pdf = pdfText(h.script.print.file);
         for (const char *text : {"SCHEDA ANAGRAFICA CONDUTTORE", "Rossi Mario", "Roma RM", "4111111111111111", "Scadenza: 12/28",
                                  "CITT\u00c0:", "Stampa eseguita in data"})
             QVERIFY2(pdf.contains(QString::fromUtf8(text)), qPrintable(pdf));

@@ -66,7 +66,7 @@ TfrmAutoparco *cardWithRedPhoto(GuiHarness &h, const QTemporaryDir &dir)
     filled(QSize(40, 20), Qt::red).save(bmp, "BMP");
     auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
     GuiHarness::activate(card);
-    h.script.fileNames = {bmp};
+    h.script.files.answers = {bmp};
     click(child(card, "btnCaricaFoto"));
     return card;
 }
@@ -98,8 +98,8 @@ private slots:
         GuiHarness h;
         QTemporaryDir elsewhere;
         TfrmAutoparco *card = cardWithRedPhoto(h, elsewhere);
-        QCOMPARE(h.script.fileDialogs.last().caption, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."));
-        QVERIFY(h.script.fileDialogs.last().filter.contains(QStringLiteral("Immagine Bitmap (*.bmp)")));
+        QCOMPARE(h.script.files.asked.last().caption, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."));
+        QVERIFY(h.script.files.asked.last().filter.contains(QStringLiteral("Immagine Bitmap (*.bmp)")));
         QCOMPARE(card->imgFoto->image().size(), QSize(40, 20));
         // Nothing is written before the card is saved.
         QVERIFY(!QFile::exists(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
@@ -124,10 +124,10 @@ private slots:
         QCOMPARE(zoomed, QSize(40, 20));
 
         // Saved elsewhere in the format of the chosen extension.
-        h.script.fileNames = {elsewhere.filePath(QStringLiteral("copia.png"))};
+        h.script.files.answers = {elsewhere.filePath(QStringLiteral("copia.png"))};
         click(child(card, "btnSalvaFoto"));
-        QCOMPARE(h.script.fileDialogs.last().proposed, QStringLiteral("Foto.jpg"));
-        QCOMPARE(h.script.fileDialogs.last().filter, QStringLiteral("File Jpeg (*.jpg)"));
+        QCOMPARE(h.script.files.asked.last().proposed, QStringLiteral("Foto.jpg"));
+        QCOMPARE(h.script.files.asked.last().filter, QStringLiteral("File Jpeg (*.jpg)"));
         QFile png(elsewhere.filePath(QStringLiteral("copia.png")));
         QVERIFY(png.open(QIODevice::ReadOnly));
         QVERIFY(png.read(4) == QByteArray("\x89PNG"));
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a picture");
         junk.close();
-        h.script.fileNames = {junk.fileName()};
+        h.script.files.answers = {junk.fileName()};
         click(child(card, "btnCaricaFoto"));
         QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
 
@@ -174,7 +174,7 @@ private slots:
         };
         for (const auto &c : cases) {
             h.script.messages.clear();
-            h.script.fileNames = {elsewhere.filePath(QString::fromUtf8(c.typed))};
+            h.script.files.answers = {elsewhere.filePath(QString::fromUtf8(c.typed))};
             if (c.plant)
                 c.plant();
             click(child(card, "btnSalvaFoto"));
@@ -369,7 +369,7 @@ private slots:
 
         // Reopened: the lines in the order of the file, the exact total, Trova.
         QStringList lines;
-        h.script.printFile = h.file(QStringLiteral("costi.pdf"));
+        h.script.print.file = h.file(QStringLiteral("costi.pdf"));
         h.script.onModal = [&](QDialog *d) {
             auto *c = qobject_cast<TfrmAllegaExcel *>(d);
             GuiHarness::activate(c);
@@ -386,8 +386,8 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QStringLiteral("Data: 05/03/2024   Da: Rossi Trasporti S.r.l. di    A: Officina Bianchi          "
                                              "  Causale: Tagliando                                 Costo: \u20ac 100,50"));
-        QCOMPARE(h.script.documents.last(), QStringLiteral("Riepilogo dati"));
-        const QString pdf = pdfText(h.script.printFile);
+        QCOMPARE(h.script.print.documents.last(), QStringLiteral("Riepilogo dati"));
+        const QString pdf = pdfText(h.script.print.file);
         QVERIFY2(pdf.contains(QStringLiteral("Riepilogo costi sostenuti per Fiat Panda targata AB123CD")), qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("--------------------------")));
         QVERIFY(pdf.contains(QStringLiteral("TOTALE COSTI:      \u20ac 149,75")));
@@ -472,28 +472,28 @@ private slots:
             // Closing the file dialog without a choice changes nothing.
             click(child(w, "btnSfoglia01"));
             QVERIFY(field(w, "txtFile01")->text().isEmpty());
-            QCOMPARE(h.script.fileDialogs.last().caption, QStringLiteral("Selezionare il file da allegare:"));
+            QCOMPARE(h.script.files.asked.last().caption, QStringLiteral("Selezionare il file da allegare:"));
 
-            h.script.fileNames = {a.filePath(QStringLiteral("libretto.pdf"))};
+            h.script.files.answers = {a.filePath(QStringLiteral("libretto.pdf"))};
             click(child(w, "btnSfoglia01"));
             QCOMPARE(field(w, "txtFile01")->text(), QStringLiteral("libretto.pdf"));
             QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("primo"));
             QVERIFY(child(w, "btnApri01")->isEnabled());
 
             // The same name again: No keeps the old copy, Yes replaces it.
-            h.script.fileNames = {b.filePath(QStringLiteral("libretto.pdf"))};
+            h.script.files.answers = {b.filePath(QStringLiteral("libretto.pdf"))};
             h.script.answers = {false};
             click(child(w, "btnSfoglia02"));
             QCOMPARE(h.script.lastText(), QString::fromUtf8(AttachText::kOverwrite));
             QCOMPARE(field(w, "txtFile02")->text(), QStringLiteral("libretto.pdf"));
             QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("primo"));
-            h.script.fileNames = {b.filePath(QStringLiteral("libretto.pdf"))};
+            h.script.files.answers = {b.filePath(QStringLiteral("libretto.pdf"))};
             h.script.answers = {true};
             click(child(w, "btnSfoglia02"));
             QCOMPARE(h.readFile(QStringLiteral("Documenti_Allegati/libretto.pdf")), QByteArray("secondo"));
 
             click(child(w, "btnApri01"));
-            QCOMPARE(h.script.opened.last().toLocalFile(), copy);
+            QCOMPARE(h.script.files.opened.last().toLocalFile(), copy);
             click(child(w, "imgCancella02"));
             QVERIFY(field(w, "txtFile02")->text().isEmpty());
             QVERIFY(!child(w, "btnApri02")->isEnabled());
@@ -677,7 +677,7 @@ private slots:
         for (const auto &c : cases) {
             const QString chosen = source.filePath(c.chosen);
             writeBytes(chosen, "documento");
-            h.script.fileNames = {chosen};
+            h.script.files.answers = {chosen};
             h.script.messages.clear();
             QString shown;
             h.script.onModal = [&](QDialog *d) {
@@ -705,7 +705,7 @@ private slots:
         QVERIFY(QFile::link(outside.path(), Attachments::folder()));
         writeBytes(source.filePath(QStringLiteral("libretto.pdf")), "documento");
         writeBytes(outside.filePath(QStringLiteral("libretto.pdf")), "altrui");
-        h.script.fileNames = {source.filePath(QStringLiteral("libretto.pdf"))};
+        h.script.files.answers = {source.filePath(QStringLiteral("libretto.pdf"))};
         h.script.messages.clear();
         QString shown;
         h.script.onModal = [&](QDialog *d) {
@@ -787,15 +787,15 @@ private slots:
         auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
         for (const auto &c : cases) {
             child<QLabel>(card, "lblFile01")->setText(QString::fromUtf8(c.stored));
-            h.script.opened.clear();
+            h.script.files.opened.clear();
             h.script.onModal = [&](QDialog *d) { click(child(d, "btnApri01")); };
             click(child(card, "cmdFile"));
             if (!c.opened) {
-                QVERIFY2(h.script.opened.isEmpty(), c.stored);
+                QVERIFY2(h.script.files.opened.isEmpty(), c.stored);
                 continue;
             }
-            QCOMPARE(h.script.opened.size(), 1);
-            QCOMPARE(h.script.opened.last().toLocalFile(), Attachments::folder() + QLatin1Char('/') + QLatin1String(c.opened));
+            QCOMPARE(h.script.files.opened.size(), 1);
+            QCOMPARE(h.script.files.opened.last().toLocalFile(), Attachments::folder() + QLatin1Char('/') + QLatin1String(c.opened));
         }
 
         // A link planted in the folder is neither opened nor written through.

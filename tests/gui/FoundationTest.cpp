@@ -137,11 +137,11 @@ private slots:
             click(d->findChild<QWidget *>(QStringLiteral("imgEmail")));
         };
         click(child(hub, "imgInfo"));
-        QCOMPARE(h.script.opened.last(), QUrl(QStringLiteral("mailto:") + Maker::email()));
+        QCOMPARE(h.script.files.opened.last(), QUrl(QStringLiteral("mailto:") + Maker::email()));
         h.script.onModal = [&](QDialog *d) { QCOMPARE(d->objectName(), QStringLiteral("TfrmSplash")); };
         click(child(hub, "imgCrediti"));
         click(child(hub, "icoSito"));
-        QCOMPARE(h.script.opened.last(), QUrl(Maker::webSite()));
+        QCOMPARE(h.script.files.opened.last(), QUrl(Maker::webSite()));
 
         click(child(hub, "imgEsci"));
         QCOMPARE(h.script.quitCount, 1);
@@ -154,8 +154,8 @@ private slots:
         GuiHarness h(QStringLiteral("Cartella con spazi"));
         h.script.onModal = [&](QDialog *d) { click(d->findChild<QWidget *>(QStringLiteral("imgPDF"))); };
         TfrmGuida::showTopic(nullptr, QStringLiteral("T"), QStringLiteral("avvio"));
-        QCOMPARE(h.script.opened.size(), 1);
-        QCOMPARE(h.script.opened.last().toLocalFile(), h.file(QStringLiteral("Guida.pdf")));
+        QCOMPARE(h.script.files.opened.size(), 1);
+        QCOMPARE(h.script.files.opened.last().toLocalFile(), h.file(QStringLiteral("Guida.pdf")));
     }
 
     void passwordChangeChecksOldAndConfirmation()

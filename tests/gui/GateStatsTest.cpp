@@ -395,7 +395,7 @@ private slots:
     void printsTheChartOncePerCopy()
     {
         GuiHarness h;
-        h.script.printFile = h.file(QStringLiteral("grafico.pdf"));
+        h.script.print.file = h.file(QStringLiteral("grafico.pdf"));
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         openYear(f, QStringLiteral("2024"));
@@ -411,21 +411,21 @@ private slots:
         QCOMPARE(h.script.inputBoxes.first().caption, QStringLiteral("Numero copie da stampare"));
         QCOMPARE(h.script.inputBoxes.first().prompt, QStringLiteral("Copie:"));
         QCOMPARE(h.script.inputBoxes.first().preset, QStringLiteral("1"));
-        QVERIFY(h.script.copiesAsked.isEmpty());
-        QCOMPARE(h.script.prints, 0);
-        QVERIFY(!QFile::exists(h.script.printFile));
+        QVERIFY(h.script.print.copiesAsked.isEmpty());
+        QCOMPARE(h.script.print.dialogs, 0);
+        QVERIFY(!QFile::exists(h.script.print.file));
 
         // Letters count as one copy; the page is landscape and shows the chart.
         h.script.inputAnswers = {QStringLiteral("abc")};
         click(f->btnStampa);
-        QCOMPARE(h.script.copiesAsked, QList<int>{1});
-        QCOMPARE(h.script.prints, 1);
-        QCOMPARE(h.script.documents.last(), QStringLiteral("Grafico statistico"));
-        PdfPages pages = pdfPages(h.script.printFile);
+        QCOMPARE(h.script.print.copiesAsked, QList<int>{1});
+        QCOMPARE(h.script.print.dialogs, 1);
+        QCOMPARE(h.script.print.documents.last(), QStringLiteral("Grafico statistico"));
+        PdfPages pages = pdfPages(h.script.print.file);
         QCOMPARE(pages.count, 1);
         QVERIFY(pages.landscape);
         // Compatibility form: the PDF's fonts set "fi" and "ff" as ligatures.
-        const QString text = pdfText(h.script.printFile).normalized(QString::NormalizationForm_KC).simplified();
+        const QString text = pdfText(h.script.print.file).normalized(QString::NormalizationForm_KC).simplified();
         for (const char *expected : {"Rappresentazione grafica dei transiti registrati nell'anno 2024.",
                                      "Statistiche mensili ingressi e uscite veicoli", "Numero transiti veicoli:",
                                      "Le statistiche si basano sui transiti effettivamente registrati per tutti i veicoli.",
@@ -433,26 +433,26 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
         // Three copies: three pages of one job, each the whole chart.
-        QFile::remove(h.script.printFile);
+        QFile::remove(h.script.print.file);
         h.script.inputAnswers = {QStringLiteral("3")};
         click(f->btnStampa);
-        QCOMPARE(h.script.copiesAsked.last(), 3);
-        QCOMPARE(h.script.prints, 2);
-        QCOMPARE(pdfPages(h.script.printFile).count, 3);
-        const QStringList printed = pdfText(h.script.printFile).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(h.script.print.copiesAsked.last(), 3);
+        QCOMPARE(h.script.print.dialogs, 2);
+        QCOMPARE(pdfPages(h.script.print.file).count, 3);
+        const QStringList printed = pdfText(h.script.print.file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(printed.size(), 3);
         for (const QString &page : printed)
             QVERIFY(page.contains(QStringLiteral("Statistiche mensili ingressi e uscite veicoli")));
 
         // The copies left in the print dialog are the ones printed, in pie form too.
         click(f->btnTorta);
-        QFile::remove(h.script.printFile);
+        QFile::remove(h.script.print.file);
         h.script.inputAnswers = {QStringLiteral("4")};
-        h.script.copiesChosen = 2;
+        h.script.print.copiesChosen = 2;
         click(f->btnStampa);
-        QCOMPARE(h.script.copiesAsked.last(), 4);
-        QCOMPARE(pdfPages(h.script.printFile).count, 2);
-        QVERIFY(pdfText(h.script.printFile).contains(QStringLiteral("Marzo: 2")));
+        QCOMPARE(h.script.print.copiesAsked.last(), 4);
+        QCOMPARE(pdfPages(h.script.print.file).count, 2);
+        QVERIFY(pdfText(h.script.print.file).contains(QStringLiteral("Marzo: 2")));
     }
 
     void copiesAnswerRule()
@@ -461,7 +461,7 @@ private slots:
         TfrmStatistiche *f = showStats(h);
         QVERIFY(f);
         openYear(f, QStringLiteral("2024"));
-        h.script.cancelPrint = true;   // the print dialog's copies are what is checked
+        h.script.print.cancel = true;   // the print dialog's copies are what is checked
         const struct {
             const char *answer;
             int copies;
@@ -473,10 +473,10 @@ private slots:
         for (const auto &c : cases) {
             h.script.inputAnswers = {QString::fromUtf8(c.answer)};
             click(f->btnStampa);
-            QCOMPARE(h.script.copiesAsked.size(), 1);
-            QVERIFY2(h.script.copiesAsked.takeFirst() == c.copies, c.answer);
+            QCOMPARE(h.script.print.copiesAsked.size(), 1);
+            QVERIFY2(h.script.print.copiesAsked.takeFirst() == c.copies, c.answer);
         }
-        QCOMPARE(h.script.prints, 0);
+        QCOMPARE(h.script.print.dialogs, 0);
     }
 
     void helpFromEitherFace()

@@ -209,7 +209,7 @@ private slots:
         inside = listLinesOf(h, child(card, "cmdNonUsciti"));
         QCOMPARE(inside.size(), 1);
         QVERIFY(inside.first().startsWith(QStringLiteral("Fiat Ducato")));
-        h.script.printFile = h.file(QStringLiteral("usciti.pdf"));
+        h.script.print.file = h.file(QStringLiteral("usciti.pdf"));
         const QStringList left = listLinesOf(h, child(card, "cmdUscitiOggi"), [](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral(" Veicoli usciti oggi"));
             click(child(d, "btnStampa"));
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("Iveco Daily                     Targa: AB123CD       Ora uscita: 17:30  Entrata: 10/06/2024  "
                                                   "Ora: 9.5    Conduttore: Rossi Mario")});
         QCOMPARE(listLinesOf(h, child(card, "cmdEntratiOggi")).size(), 1);
-        const QString pdf = pdfText(h.script.printFile);
+        const QString pdf = pdfText(h.script.print.file);
         for (const char *text : {"Veicoli usciti in data 10/06/2024", "Ora uscita: 17:30", "Stampa eseguita in data 10/06/2024 alle ore 17:30"})
             QVERIFY2(pdf.contains(QString::fromUtf8(text)), qPrintable(pdf));
 
@@ -361,7 +361,7 @@ private slots:
         // The visit sheet: both copies on one page, from what the card shows.
         click(child(card, "cmdPrimo"));
         type(card, "txtMerce", QStringLiteral("Non ancora salvata"));
-        h.script.printFile = h.file(QStringLiteral("visita.pdf"));
+        h.script.print.file = h.file(QStringLiteral("visita.pdf"));
         QStringList memos;
         h.script.onModal = [&](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral(" Stampa documento"));
@@ -376,7 +376,7 @@ private slots:
             for (const char *suffix : {"_A", "_B"})
                 QVERIFY2(memos.contains(QLatin1String(stem) + QLatin1String(suffix)), stem);
         QVERIFY(memos.contains(QStringLiteral("txtCalce")));
-        const QString pdf = pdfText(h.script.printFile);
+        const QString pdf = pdfText(h.script.print.file);
         QCOMPARE(pdf.count(QLatin1Char('\f')), 1);   // one page
         for (const char *text : {"COPIA PER CONDUTTORE", "COPIA PER AZIENDA", "Consegna & ritiro", "Non ancora salvata",
                                  "Stampa eseguita in data 10/06/2024 alle ore 12:00"})
@@ -385,10 +385,10 @@ private slots:
         QCOMPARE(pdf.count(QStringLiteral("Non ancora salvata")), 2);
         QVERIFY(pdf.indexOf(QStringLiteral("COPIA PER CONDUTTORE")) < pdf.indexOf(QStringLiteral("COPIA PER AZIENDA")));
         // Annulla prints nothing.
-        const int prints = h.script.prints;
+        const int prints = h.script.print.dialogs;
         h.script.onModal = [](QDialog *d) { click(child(d, "btnAnnulla")); };
         click(child(card, "cmdStampa"));
-        QCOMPARE(h.script.prints, prints);
+        QCOMPARE(h.script.print.dialogs, prints);
 
         // Export: the sixteen fields of every visit, read back by a spreadsheet program.
         h.script.answers = {true, false};

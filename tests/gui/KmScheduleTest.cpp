@@ -251,16 +251,16 @@ private slots:
         click(child(card, "cmdStampa"));
         h.script.inputAnswers = {std::nullopt};
         click(child(card, "cmdStampa"));
-        QCOMPARE(h.script.prints, 0);
+        QCOMPARE(h.script.print.dialogs, 0);
 
-        h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+        h.script.print.file = h.file(QStringLiteral("scheda.pdf"));
         h.script.inputAnswers = {QStringLiteral("3")};
         click(child(card, "cmdStampa"));
         QCOMPARE(h.script.inputBoxes.last().caption, QStringLiteral("Numero copie da stampare"));
         QCOMPARE(h.script.inputBoxes.last().prompt, QStringLiteral("Copie:"));
         QCOMPARE(h.script.inputBoxes.last().preset, QStringLiteral("1"));
-        QCOMPARE(h.script.copiesAsked.last(), 3);
-        QCOMPARE(h.script.jobs, 3);
+        QCOMPARE(h.script.print.copiesAsked.last(), 3);
+        QCOMPARE(h.script.print.jobs, 3);
         for (const char *job : {"scheda.pdf", "scheda-2.pdf", "scheda-3.pdf"}) {
             const QString pdf = pdfText(h.file(QLatin1String(job)));
             QCOMPARE(pdf.count(QLatin1Char('\f')), 1);   // one page

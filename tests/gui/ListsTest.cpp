@@ -90,7 +90,7 @@ private slots:
 
         QStringList shown;
         QString sentence, caption, notice;
-        h.script.printFile = h.file(QStringLiteral("lista.pdf"));
+        h.script.print.file = h.file(QStringLiteral("lista.pdf"));
         h.script.onModal = [&](QDialog *d) {
             caption = d->windowTitle();
             sentence = child<QLabel>(d, "lblRigo03")->text();
@@ -108,9 +108,9 @@ private slots:
             QStringLiteral("Furgone               Iveco Daily                     Targa: AA111AA       Scad. 17/06/2024  Km: 1000        Titolare: Rossi"),
         };
         QCOMPARE(shown, expected);
-        QCOMPARE(h.script.prints, 1);
-        QCOMPARE(h.script.documents, QStringList{QStringLiteral("Riepilogo dati")});
-        const QString pdf = pdfText(h.script.printFile);
+        QCOMPARE(h.script.print.dialogs, 1);
+        QCOMPARE(h.script.print.documents, QStringList{QStringLiteral("Riepilogo dati")});
+        const QString pdf = pdfText(h.script.print.file);
         QVERIFY2(pdf.contains(QStringLiteral("Veicoli con bollo in scadenza o scaduto")), qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("Targa: AA111AA")));
         QVERIFY(pdf.contains(QStringLiteral("Stampa eseguita in data 10/06/2024")));
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(h.script.messages.size(), 3);
         QCOMPARE(h.script.messages[1].text, QString::fromUtf8(ExportText::kAsk));
         QCOMPARE(h.script.lastText(), QString::fromUtf8(ExportText::kDone));
-        QCOMPARE(h.script.opened.last().toLocalFile(), xls);
+        QCOMPARE(h.script.files.opened.last().toLocalFile(), xls);
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), archive);
 
         const QByteArray file = h.readFile(QStringLiteral("Parco_Automezzi.xls"));
@@ -491,7 +491,7 @@ private slots:
         card->findChild<QLineEdit *>(QStringLiteral("txtMarca"))->setText(QStringLiteral("  Iveco  "));
         const QString longNote = QStringLiteral("Inizio nota ") + QString(200, QLatin1Char('x')) + QStringLiteral(" FINECODA");
         card->findChild<QLineEdit *>(QStringLiteral("txtNote"))->setText(longNote);
-        h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+        h.script.print.file = h.file(QStringLiteral("scheda.pdf"));
         Report::Sheet printed;
         h.script.onModal = [&](QDialog *d) {
             auto *s = qobject_cast<SheetDialog *>(d);
@@ -501,12 +501,12 @@ private slots:
             QVERIFY(!d->isVisible());
         };
         click(child(card, "cmdStampa"));
-        QCOMPARE(h.script.prints, 1);
+        QCOMPARE(h.script.print.dialogs, 1);
         QCOMPARE(printed.memo(QStringLiteral("txtMarca"))->text, QStringLiteral("Iveco"));
         QCOMPARE(printed.memo(QStringLiteral("txtTarga"))->mm, QRectF(1, 135, 48, 6));
         QCOMPARE(printed.memo(QStringLiteral("txtScadBolloCaption"))->text, QStringLiteral("SCADENZA BOLLO"));
         QCOMPARE(printed.picture().size(), card->imgBianco->image().size());
-        const QString pdf = pdfText(h.script.printFile);
+        const QString pdf = pdfText(h.script.print.file);
         for (const char *text : {"SCHEDA VEICOLO", "TARGA", "AB123CD", "Iveco", "COMPATIBILITA' AMBIENTALE", "Inizio nota"})
             QVERIFY2(pdf.contains(QLatin1String(text)), text);
         QVERIFY(!pdf.contains(QStringLiteral("FINECODA")));   // cut at the box edge
@@ -518,9 +518,9 @@ private slots:
             click(child(d, "btnStampa"));
         };
         click(child(card, "cmdAnteprima"));
-        QCOMPARE(h.script.previews, 1);
-        QCOMPARE(h.script.prints, 1);
-        QCOMPARE(h.script.documents, (QStringList{QStringLiteral("Scheda veicolo"), QStringLiteral("Scheda veicolo")}));
+        QCOMPARE(h.script.print.previews, 1);
+        QCOMPARE(h.script.print.dialogs, 1);
+        QCOMPARE(h.script.print.documents, (QStringList{QStringLiteral("Scheda veicolo"), QStringLiteral("Scheda veicolo")}));
     }
 };
 

@@ -256,13 +256,13 @@ private slots:
             QVERIFY2(f->imgPresenti->isVisible() == c.imminent, c.tag);
             QVERIFY2(f->imgAssenti->isVisible() == !c.imminent, c.tag);
             QVERIFY2(f->btnOK->isEnabled() == c.imminent, c.tag);
-            QCOMPARE(h.script.sounds, c.imminent && c.soundFile ? QStringList{h.file(QStringLiteral("Avviso.mp3"))} : QStringList{});
+            QCOMPARE(h.script.sound.played, c.imminent && c.soundFile ? QStringList{h.file(QStringLiteral("Avviso.mp3"))} : QStringList{});
             // This year's file is made if missing; next year's never.
             QVERIFY2(QFile::exists(h.file(thisYear)), c.tag);
             QCOMPARE(QFile::exists(h.file(nextYear)), nextExisted);
 
             click(child(f, "imgEsci"));
-            QCOMPARE(h.script.soundStops, 1);
+            QCOMPARE(h.script.sound.stops, 1);
             QVERIFY(!f->isVisible());
             QVERIFY(h.form("TfrmAvvio")->isVisible());
         }
@@ -824,7 +824,7 @@ private slots:
             QVERIFY2(f->imgPresenti->isVisible(), c.tag);
             QVERIFY2(!f->imgAssenti->isVisible(), c.tag);
             QVERIFY2(f->btnOK->isEnabled(), c.tag);
-            QCOMPARE(h.script.sounds, QStringList{h.file(QStringLiteral("Avviso.mp3"))});
+            QCOMPARE(h.script.sound.played, QStringList{h.file(QStringLiteral("Avviso.mp3"))});
             QVERIFY2(h.script.messages.isEmpty(), c.tag);
             QLabel *notice = startNotice(f);
             QVERIFY2(notice && notice->isVisible(), c.tag);
@@ -945,11 +945,11 @@ private slots:
 
         // The card's sheet, straight to the printer, as the card shows it.
         type(f, "txtNote", QStringLiteral("Non ancora salvata"));
-        h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+        h.script.print.file = h.file(QStringLiteral("scheda.pdf"));
         click(child(f, "cmdStampa"));
-        QCOMPARE(h.script.directPrints, 1);
-        QCOMPARE(h.script.prints, 1);
-        const QString pdf = pdfText(h.script.printFile);
+        QCOMPARE(h.script.print.direct, 1);
+        QCOMPARE(h.script.print.dialogs, 1);
+        const QString pdf = pdfText(h.script.print.file);
         QCOMPARE(pdf.count(QLatin1Char('\f')), 1);
         for (const char *text : {"SCHEDA SCADENZA MANUTENZIONE", "Data scadenza:", "07 Marzo 2025", "Ora appuntamento:", "08:15",
                                  "Giorni preavviso:", "Revisione", "AB123CD", "Non ancora salvata", "Manutenzione effettuata:",

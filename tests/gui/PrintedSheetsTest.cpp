@@ -149,9 +149,9 @@ private slots:
     {
         for (const SheetCase &c : sheets()) {
             GuiHarness h;
-            h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+            h.script.print.file = h.file(QStringLiteral("scheda.pdf"));
             c.print(h);
-            const QList<Word> words = pdfWords(h.script.printFile);
+            const QList<Word> words = pdfWords(h.script.print.file);
             QVERIFY2(!words.isEmpty(), c.name);
             for (const auto &[caption, value] : c.rows) {
                 const Word *cw = find(words, caption), *vw = find(words, value);
@@ -171,10 +171,10 @@ private slots:
             if (!c.rule)
                 continue;
             GuiHarness h;
-            h.script.printFile = h.file(QStringLiteral("scheda.pdf"));
+            h.script.print.file = h.file(QStringLiteral("scheda.pdf"));
             c.print(h);
-            const QList<Word> words = pdfWords(h.script.printFile);
-            const QImage page = pdfPage(h.script.printFile);
+            const QList<Word> words = pdfWords(h.script.print.file);
+            const QImage page = pdfPage(h.script.print.file);
             QVERIFY2(!words.isEmpty() && !page.isNull(), c.name);
             // The rows of the first copy: from the first caption of the
             // table to the last one checked.

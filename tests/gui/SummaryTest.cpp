@@ -448,7 +448,7 @@ private slots:
         TfrmMenuRiepCosti *f = openFromHub(h);
         QVERIFY(f);
         pickInterval(f, "01", "Gennaio", "31", "Dicembre");
-        h.script.printFile = h.file(QStringLiteral("riepilogo.pdf"));
+        h.script.print.file = h.file(QStringLiteral("riepilogo.pdf"));
 
         int selected[3] = {-1, -1, -1};
         QString helpTitle, helpText;
@@ -475,9 +475,9 @@ private slots:
             click(child(list, "btnStampa"));
             QCOMPARE(h.script.lastText(), QStringLiteral("Si vuole stampare il presente riepilogo?"));
             QCOMPARE(h.script.messages.last().kind, Kind::Confirmation);
-            QCOMPARE(h.script.prints, 0);
+            QCOMPARE(h.script.print.dialogs, 0);
             click(child(list, "btnStampa"));
-            QCOMPARE(h.script.prints, 1);
+            QCOMPARE(h.script.print.dialogs, 1);
 
             click(child(list, "imgGuida"));
         };
@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(selected[1], 1);
 
         // The PDF's text keeps the words, not the runs of spaces between them.
-        const QString pdf = pdfText(h.script.printFile).simplified();
+        const QString pdf = pdfText(h.script.print.file).simplified();
         for (const char *text : {"Riepilogo consumi carburante e km percorsi", "Targa veicolo:  - - -", "Roma Termini", "ZZ999ZZ",
                                  "- - - - - - - - - - - - - - - -", "INTERVALLO SELEZIONATO:            Dal   01/01/2024   al   31/12/2024",
                                  "TOTALE LITRI CARBURANTE:           129,1", "KM PERCORSI:                       1304",
@@ -510,7 +510,7 @@ private slots:
         click(f->btnVisualizza);
         QCOMPARE(h.script.lastText(), QStringLiteral("Operazione di stampa non applicabile: il riepilogo non contiene nessuna voce."));
         QCOMPARE(h.script.messages.last().kind, Kind::Warning);
-        QCOMPARE(h.script.prints, 1);
+        QCOMPARE(h.script.print.dialogs, 1);
     }
 
     void unreadableTripsAndArchive()

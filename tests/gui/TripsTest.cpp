@@ -271,7 +271,7 @@ private slots:
 
         // The sheet: captions beside values, the refuelling rows composed.
         QString row1, row2;
-        h.script.printFile = h.file(QStringLiteral("viaggio.pdf"));
+        h.script.print.file = h.file(QStringLiteral("viaggio.pdf"));
         h.script.onModal = [&](QDialog *d) {
             Report::Sheet sheet = static_cast<SheetDialog *>(d)->buildSheet();
             row1 = sheet.memo(QStringLiteral("txtRifornimento01"))->text;
@@ -281,7 +281,7 @@ private slots:
         click(child(card, "cmdStampa"));
         QCOMPARE(row1, QStringLiteral("Data:    Ora:    Stazione:    Litri: 40   Importo: \u20ac 60,00"));
         QCOMPARE(row2, QStringLiteral("Data:    Ora:    Stazione:    Litri:    Importo: \u20ac "));
-        const QString pdf = pdfText(h.script.printFile);
+        const QString pdf = pdfText(h.script.print.file);
         for (const char *text : {"SCHEDA RIEPILOGATIVA VIAGGIO", "Rifornimento 1:", "Roma Termini", "Km percorsi:", "Stampa eseguita in data 05/03/2024"})
             QVERIFY2(pdf.contains(QString::fromUtf8(text)), qPrintable(pdf));
 
