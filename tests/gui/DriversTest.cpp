@@ -1,6 +1,7 @@
 #include "GuiHarness.h"
 
 #include "core/ArchiveFile.h"
+#include "../core/MakeRecord.h"
 #include "drivers/Anagrafica.h"
 #include "drivers/CheckDialogs.h"
 #include "drivers/DriverDialogs.h"
@@ -33,19 +34,6 @@ void typeRequired(QWidget *card, const QString &name)
     type(card, "txtMarca", QStringLiteral("Fiat"));
     type(card, "txtModello", QStringLiteral("Ducato"));
     type(card, "txtTarga", QStringLiteral("ab123cd"));
-}
-
-void addDrivers(const QString &path, std::initializer_list<std::initializer_list<std::pair<const char *, const char *>>> drivers)
-{
-    ArchiveFile f;
-    f.openOrCreate(path, DriverRecord::layout().size());
-    for (const auto &fields : drivers) {
-        Record r(DriverRecord::layout());
-        for (const auto &[name, value] : fields)
-            r.setText(name, QString::fromUtf8(value));
-        f.append(r.bytes());
-    }
-    f.close();
 }
 
 } // namespace
@@ -286,7 +274,7 @@ private slots:
     void searchFillsTheCardOrOnlyThreeFieldsOfAnotherCard()
     {
         GuiHarness h;
-        addDrivers(h.file(QStringLiteral("Conducenti.pro")),
+        appendRecords(h.file(QStringLiteral("Conducenti.pro")), DriverRecord::layout(),
                    {{{"txtConducente", "Rossi Mario"}, {"txtCitta", "Roma"}, {"txtCodFisc", "RSSMRA80A01H501U"}, {"txtRecapito", "06 1"},
                      {"chkFerie", "S\u00ec"}},
                     {{"txtConducente", "Rossini Luca"}, {"txtCitta", "Milano"}},
@@ -341,7 +329,7 @@ private slots:
     void exportAndPrintSheet()
     {
         GuiHarness h;
-        addDrivers(h.file(QStringLiteral("Conducenti.pro")),
+        appendRecords(h.file(QStringLiteral("Conducenti.pro")), DriverRecord::layout(),
                    {{{"txtConducente", "Rossi Mario"}, {"txtCap", "00184"}, {"txtCitta", "Roma"}, {"txtProv", "RM"},
                      {"txtMarca", "Fiat"}, {"txtModello", "Ducato"}, {"txtNote", "a & b <c>"}, {"chkFerie", "S\u00ec"},
                      {"chkTrasferte", "No"}}});

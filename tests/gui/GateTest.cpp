@@ -24,15 +24,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-void addVisits(const QString &path, std::initializer_list<std::initializer_list<std::pair<const char *, const char *>>> visits)
-{
-    ArchiveFile f;
-    f.openOrCreate(path, GateRecord::layout().size());
-    for (const auto &v : visits)
-        f.append(makeRecord(GateRecord::layout(), v).bytes());
-    f.close();
-}
-
 QStringList visFiles(const GuiHarness &h)
 {
     return QDir(h.folder()).entryList({QStringLiteral("*.vis")}, QDir::Files);
@@ -147,7 +138,7 @@ private slots:
             f.close();
         }
         // Someone who came in yesterday and is still inside.
-        addVisits(h.file(QStringLiteral("2024.vis")), {{{"txtDataEnt", "09/06/2024"}, {"txtOraEnt", "16:00"}, {"txtVeicolo", "Fiat Ducato"},
+        appendRecords(h.file(QStringLiteral("2024.vis")), GateRecord::layout(), {{{"txtDataEnt", "09/06/2024"}, {"txtOraEnt", "16:00"}, {"txtVeicolo", "Fiat Ducato"},
                                                         {"txtTarga", "ZZ999ZZ"}, {"txtConduttore", "Verdi"}}});
         TfrmRegistro *card = openYear(h, QStringLiteral("2024"));
         QCOMPARE(field(card, "txtDataEnt")->text(), QStringLiteral("10/06/2024"));
@@ -315,7 +306,7 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
-        addVisits(h.file(QStringLiteral("2024.vis")),
+        appendRecords(h.file(QStringLiteral("2024.vis")), GateRecord::layout(),
                   {{{"txtDataEnt", "03/05/2024"}, {"txtOraEnt", "08:00"}, {"txtVeicolo", "Iveco Daily"}, {"txtTarga", "AB123CD"},
                     {"txtConduttore", "Rossi"}, {"txtDataUsc", "03/05/2024"}, {"txtOraUsc", "10:00"}, {"txtNote", "Consegna & ritiro"}},
                    {{"txtDataEnt", "04/05/2024"}, {"txtOraEnt", "09:00"}, {"txtVeicolo", "Fiat Ducato"}, {"txtTarga", "XY777AB"},

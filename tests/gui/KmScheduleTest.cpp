@@ -26,14 +26,6 @@ using Kind = Platform::MessageKind;
 
 namespace {
 
-void append(const QString &path, const RecordLayout &layout, std::initializer_list<std::pair<const char *, const char *>> fields)
-{
-    ArchiveFile f;
-    f.openOrCreate(path, layout.size());
-    f.append(makeRecord(layout, fields).bytes());
-    f.close();
-}
-
 // A stored field of record `position` (from 1).
 QByteArray stored(const GuiHarness &h, int position, const char *name)
 {
@@ -58,11 +50,11 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
-        append(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
-               {{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtColore", "Bianco"}, {"txtAlimentazione", "Gasolio"},
-                {"txtTarga", "AB123CD"}});
-        append(h.file(DriverRecord::fileName()), DriverRecord::layout(),
-               {{"txtConducente", "Rossi Mario"}, {"txtCodFisc", "RSSMRA80A01H501U"}, {"txtRecapito", "333 1234567"}});
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
+                      {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtColore", "Bianco"}, {"txtAlimentazione", "Gasolio"},
+                {"txtTarga", "AB123CD"}}});
+        appendRecords(h.file(DriverRecord::fileName()), DriverRecord::layout(), {
+               {{"txtConducente", "Rossi Mario"}, {"txtCodFisc", "RSSMRA80A01H501U"}, {"txtRecapito", "333 1234567"}}});
         QWidget *hub = h.login();
         click(child(hub, "imgChilometrico"));
         auto *card = h.form<TfrmChilometrico>("TfrmChilometrico");
@@ -177,10 +169,10 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
-        append(h.file(QStringLiteral("Scadenzario_Chilometrico.pro")), KmRecord::layout(),
+        appendRecords(h.file(QStringLiteral("Scadenzario_Chilometrico.pro")), KmRecord::layout(), {
                {{"txtVeicolo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"}, {"txtManutenzione", "Gomme"},
                 {"txtKmRil", "1000"}, {"txtDataRil", "01/01/2024"}, {"txtOgni", "500"}, {"txtProssima", "1500"}, {"txtKmAttuali", "14OO"},
-                {"txtStato", "VALIDA"}, {"chkEffettuata", "No"}});
+                {"txtStato", "VALIDA"}, {"chkEffettuata", "No"}}});
         const QByteArray before = h.readFile(QStringLiteral("Scadenzario_Chilometrico.pro"));
         QWidget *hub = h.login();
         click(child(hub, "btnChilometrico"));
@@ -235,11 +227,11 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
-        append(h.file(QStringLiteral("Scadenzario_Chilometrico.pro")), KmRecord::layout(),
+        appendRecords(h.file(QStringLiteral("Scadenzario_Chilometrico.pro")), KmRecord::layout(), {
                {{"txtVeicolo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"}, {"txtManutenzione", "Gomme"},
                 {"txtCosto", "80,00"}, {"txtKmRil", "1000"}, {"txtDataRil", "01/01/2024"}, {"txtOgni", "500"}, {"txtProssima", "1500"},
                 {"txtKmAttuali", "1400"}, {"txtDataAtt", "02/05/2024"}, {"txtStato", "VALIDA"}, {"chkEffettuata", "No"},
-                {"txtNote", "Note & altro"}});
+                {"txtNote", "Note & altro"}}});
         QWidget *hub = h.login();
         click(child(hub, "imgChilometrico"));
         auto *card = h.form<TfrmChilometrico>("TfrmChilometrico");

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "kit/FormKit.h"
 #include "core/ArchiveFile.h"
+#include "../core/MakeRecord.h"
 #include "kit/ExportWindow.h"
 #include "kit/Report.h"
 #include "kit/SheetDialog.h"
@@ -23,21 +24,6 @@
 using Kind = Platform::MessageKind;
 
 namespace {
-
-using Fields = std::initializer_list<std::pair<const char *, const char *>>;
-
-void addVehicles(const QString &path, std::initializer_list<Fields> vehicles)
-{
-    ArchiveFile f;
-    f.openOrCreate(path, VehicleRecord::layout().size());
-    for (const Fields &fields : vehicles) {
-        Record r(VehicleRecord::layout());
-        for (const auto &[name, value] : fields)
-            r.setText(name, QString::fromUtf8(value));
-        f.append(r.bytes());
-    }
-    f.close();
-}
 
 qint64 statusKb(const char *key)
 {
@@ -72,7 +58,7 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AA111AA"},
                       {"txtScadBollo", "17/06/2024"}, {"txtChilometri", "1000"}, {"txtProprietario", "Rossi"}},
                      {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtTarga", "BB222BB"},
@@ -126,7 +112,7 @@ private slots:
 
         // A date that is not one leaves its vehicle out, the filling goes on
         // and the list says so.
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Rotto"}, {"txtScadBollo", "31/02/2024"}}, {{"txtTipo", "Dopo"}, {"txtScadBollo", "01/06/2024"}}});
         h.script.messages.clear();
         click(child(menu, "btnBollo"));
@@ -146,7 +132,7 @@ private slots:
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
         const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
-        addVehicles(path, {{{"txtTipo", "Primo"}, {"txtTarga", "AA111AA"}, {"txtScadRevisione", "01/01/2024"}},
+        appendRecords(path, VehicleRecord::layout(), {{{"txtTipo", "Primo"}, {"txtTarga", "AA111AA"}, {"txtScadRevisione", "01/01/2024"}},
                            {{"txtTipo", "Guasto"}, {"txtTarga", "BB222BB"}, {"txtScadRevisione", "02/01/2024"}},
                            {{"txtTipo", "Terzo"}, {"txtTarga", "CC333CC"}, {"txtScadRevisione", "03/01/2024"}},
                            {{"txtTipo", "Quarto"}, {"txtTarga", "DD444DD"}, {"txtScadRevisione", "04/01/2024"}}});
@@ -256,7 +242,7 @@ private slots:
     void vehicleSearchFindsAndHandsOff()
     {
         GuiHarness h;
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Autovettura"}, {"txtMarca", "FIAT"}, {"txtModello", "Grande Punto"}, {"txtTarga", "AB123CD"},
                       {"txtProprietario", "Rossi"}, {"txtColore", "Blu"}},
                      {{"txtTipo", "Autovettura"}, {"txtMarca", "Alfa Romeo"}, {"txtModello", "Giulia"}, {"txtTarga", "XAB999"}},
@@ -321,7 +307,7 @@ private slots:
     void doubleClickOnASharedLineLeavesTheLaterRecord()
     {
         GuiHarness h;
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtTarga", "AA000AA"}, {"txtColore", "Rosso"}},
                      {{"txtTipo", "Moto"}},
                      {{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtTarga", "AA000AA"}, {"txtColore", "Verde"}}});
@@ -340,7 +326,7 @@ private slots:
     void vehiclePickerFillsOnlyTheCallersFields()
     {
         GuiHarness h;
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"},
                       {"txtAutista", "Bianchi"}}});
         QWidget &trips = *h.form("TfrmServizi");
@@ -378,7 +364,7 @@ private slots:
     void searchReportsAnUnreadableArchive()
     {
         GuiHarness h;
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")), {{{"txtTipo", "Furgone"}}});
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(), {{{"txtTipo", "Furgone"}}});
         QFile::setPermissions(h.file(QStringLiteral("Parco_Automezzi.pro")), QFileDevice::ReadOwner);
         TfrmTrovaAutomezzi s;
         s.show();
@@ -391,7 +377,7 @@ private slots:
     void exportWritesTheGridIncludingTypedChanges()
     {
         GuiHarness h;
-        addVehicles(h.file(QStringLiteral("Parco_Automezzi.pro")),
+        appendRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                     {{{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtAmbiente", "Compatibilit\u00e0 Euro 6"},
                       {"txtNote", "<b>nota</b>"}, {"txtPosti", "7 posti"}},
                      {{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}},

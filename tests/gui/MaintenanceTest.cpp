@@ -35,20 +35,10 @@
 #include "../core/MakeRecord.h"
 
 using Kind = Platform::MessageKind;
-using Fields = std::initializer_list<std::pair<const char *, const char *>>;
 
 namespace {
 
 const QString kYes = QStringLiteral("S\u00ec");
-
-void writeRecords(const QString &path, const RecordLayout &layout, const QList<QByteArray> &records)
-{
-    ArchiveFile f;
-    f.openOrCreate(path, layout.size());
-    for (const QByteArray &r : records)
-        f.append(r);
-    f.close();
-}
 
 // An appointment as the card writes it: the parts of the date and time and
 // their composed texts, both states "No"; `more` sets or overrides fields.
@@ -74,7 +64,7 @@ QByteArray appointment(const char *date, const char *time, const char *notice, F
 // Six appointments of 2025 (the last one misfiled from 2024), in this file order.
 void writeDeadlines(const GuiHarness &h)
 {
-    writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(),
+    appendBytes(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(),
                  {appointment("10/03/2025", "14:30", "5",
                               {{"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "AB123CD"}, {"txtManutenzione", "Tagliando"},
                                {"txtConducente", "Rossi Mario"}, {"txtCosto", "120,00"}}),
@@ -242,7 +232,7 @@ private slots:
             if (c.soundFile)
                 copySound(h);
             if (c.file)
-                writeRecords(h.file(QLatin1String(c.file)), AppointmentRecord::layout(),
+                appendBytes(h.file(QLatin1String(c.file)), AppointmentRecord::layout(),
                              {appointment(c.date, "10:00", c.notice, {{"chkEffettuata", "S\u00ec"}})});
             const QString thisYear = QString::number(c.today.year()) + QStringLiteral(".sca");
             const QString nextYear = QString::number(c.today.year() + 1) + QStringLiteral(".sca");
@@ -528,11 +518,11 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
-        writeRecords(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
+        appendBytes(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(),
                      {makeRecord(VehicleRecord::layout(), {{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"},
                                                            {"txtColore", "Bianco"}, {"txtAlimentazione", "Gasolio"}, {"txtTarga", "AB123CD"}})
                           .bytes()});
-        writeRecords(h.file(QStringLiteral("Conducenti.pro")), DriverRecord::layout(),
+        appendBytes(h.file(QStringLiteral("Conducenti.pro")), DriverRecord::layout(),
                      {makeRecord(DriverRecord::layout(),
                                  {{"txtConducente", "Rossi Mario"}, {"txtCodFisc", "RSSMRA80A01H501U"}, {"txtRecapito", "333 1234567"}})
                           .bytes()});
@@ -757,7 +747,7 @@ private slots:
             Clock::setFixed(QDateTime(c.today, QTime(10, 0)));
             GuiHarness h;
             writeDeadlines(h);
-            writeRecords(h.file(QStringLiteral("2024.sca")), AppointmentRecord::layout(), {appointment("10/12/2024", "08:00", "1")});
+            appendBytes(h.file(QStringLiteral("2024.sca")), AppointmentRecord::layout(), {appointment("10/12/2024", "08:00", "1")});
             TfrmScadenzario *f = openModule(h);
             QCalendarWidget *cal = f->calAppuntamenti;
             QWidget *arrow = child(cal, c.pages > 0 ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
@@ -774,10 +764,10 @@ private slots:
     {
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2026, 12, 28), QTime(10, 0)));
-        writeRecords(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(),
+        appendBytes(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(),
                      {appointment("30/12/2026", "15:00", "3", {{"txtTarga", "AB123CD"}}),
                       appointment("28/12/2026", "08:00", "0", {{"txtTarga", "CC100DD"}})});
-        writeRecords(h.file(QStringLiteral("2027.sca")), AppointmentRecord::layout(),
+        appendBytes(h.file(QStringLiteral("2027.sca")), AppointmentRecord::layout(),
                      {appointment("02/01/2027", "09:00", "7", {{"txtTarga", "XY777ZZ"}}),
                       appointment("20/01/2027", "09:00", "7", {{"txtTarga", "ZZ000ZZ"}})});
         TfrmScadenzario *f = openModule(h);
@@ -807,14 +797,14 @@ private slots:
             Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
             copySound(h);
             // Four appointments due today, out of order in the file.
-            writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(),
+            appendBytes(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(),
                          {appointment("15/06/2025", "16:00", "0", {{"txtTarga", "AA111AA"}}),
                           appointment("15/06/2025", "08:30", "2", {{"txtTarga", "BB222BB"}}),
                           appointment("15/06/2025", "11:15", "10", {{"txtTarga", "CC333CC"}}),
                           appointment("15/06/2025", "09:45", "1", {{"txtTarga", "DD444DD"}})});
             const QString next = h.file(QStringLiteral("2026.sca"));
             if (c.next == Next::ReadOnly) {
-                writeRecords(next, AppointmentRecord::layout(), {appointment("10/01/2026", "10:00", "5")});
+                appendBytes(next, AppointmentRecord::layout(), {appointment("10/01/2026", "10:00", "5")});
                 QVERIFY(QFile::setPermissions(next, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             } else {
                 QVERIFY(QDir().mkdir(next));
@@ -875,9 +865,9 @@ private slots:
         for (const auto &c : cases) {
             GuiHarness h;
             Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
-            writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), c.thisYear);
+            appendBytes(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), c.thisYear);
             if (!c.nextYear.isEmpty())
-                writeRecords(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(), c.nextYear);
+                appendBytes(h.file(QStringLiteral("2026.sca")), AppointmentRecord::layout(), c.nextYear);
 
             TfrmScadenzario *f = openModule(h);
             QVERIFY2(f->imgPresenti->isVisible() == c.imminent, c.tag);
@@ -893,7 +883,7 @@ private slots:
         // Both at once, one line each; once mended, the next showing says nothing.
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
-        writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3x")});
+        appendBytes(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3x")});
         QVERIFY(QDir().mkdir(h.file(QStringLiteral("2026.sca"))));
         TfrmScadenzario *f = openModule(h);
         QVERIFY(f->imgAssenti->isVisible());
@@ -904,7 +894,7 @@ private slots:
         click(child(f, "imgEsci"));
         QVERIFY(QDir().rmdir(h.file(QStringLiteral("2026.sca"))));
         QVERIFY(QFile::remove(h.file(QStringLiteral("2025.sca"))));
-        writeRecords(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3")});
+        appendBytes(h.file(QStringLiteral("2025.sca")), AppointmentRecord::layout(), {appointment("17/06/2025", "10:00", "3")});
         f = openModule(h);
         QVERIFY(f->imgPresenti->isVisible());
         QVERIFY(!startNotice(f)->isVisible());
