@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "kit/FormKit.h"
 #include "core/ArchiveFile.h"
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 #include "kit/ExportWindow.h"
 #include "kit/Report.h"
 #include "kit/SheetDialog.h"
@@ -47,7 +47,7 @@ void resetPeakMemory()
 
 } // namespace
 
-class ListsTest : public QObject
+class VehicleListsTest : public QObject
 {
     Q_OBJECT
 
@@ -510,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListsTest)
-#include "ListsTest.moc"
+QTEST_MAIN(VehicleListsTest)
+#include "VehicleListsTest.moc"

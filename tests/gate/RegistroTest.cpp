@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 
 using Kind = Platform::MessageKind;
 
@@ -45,7 +45,7 @@ TfrmRegistro *openYear(GuiHarness &h, const QString &year)
 
 } // namespace
 
-class GateTest : public QObject
+class RegistroTest : public QObject
 {
     Q_OBJECT
 
@@ -399,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GateTest)
-#include "GateTest.moc"
+QTEST_MAIN(RegistroTest)
+#include "RegistroTest.moc"

@@ -7,7 +7,7 @@
 #include "core/PasswordStore.h"
 #include "fleet/Autoparco.h"
 
-#include "../core/SmallDisk.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>

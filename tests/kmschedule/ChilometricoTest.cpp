@@ -20,7 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 
 using Kind = Platform::MessageKind;
 
@@ -38,7 +38,7 @@ QByteArray stored(const GuiHarness &h, int position, const char *name)
 
 } // namespace
 
-class KmScheduleTest : public QObject
+class ChilometricoTest : public QObject
 {
     Q_OBJECT
 
@@ -296,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KmScheduleTest)
-#include "KmScheduleTest.moc"
+QTEST_MAIN(ChilometricoTest)
+#include "ChilometricoTest.moc"

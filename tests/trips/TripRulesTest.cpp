@@ -68,3 +68,20 @@ TEST(TripRules, ListLineAndInProgress)
     r.setText("chkInCorso", QStringLiteral("si"));
     EXPECT_FALSE(TripRules::inProgress(r.bytes().constData()));
 }
+
+TEST(TripRecord, OffsetsMatchTheArchive)
+{
+    const RecordLayout &l = TripRecord::layout();
+    ASSERT_EQ(l.fieldCount(), 51);
+    EXPECT_EQ(l.size(), 3378);
+    const std::pair<const char *, int> offsets[] = {
+        {"txtDataPartenza", 0},   {"txtOraPartenza", 11},  {"txtDataRientro", 17}, {"txtOraRientro", 28},   {"txtLuogo", 34},
+        {"txtItinerario", 155},   {"txtScopo", 406},       {"txtVeicolo", 657},    {"txtTarga", 708},       {"txtConduttore", 739},
+        {"txtSupplementare", 790}, {"txtPersone", 841},    {"txtTotViaggiatori", 1092}, {"txtMerce", 1098}, {"txtDataRif01", 1349},
+        {"txtImporto01", 1423},   {"txtDataRif02", 1439},  {"txtDataRif05", 1709}, {"txtImporto05", 1783},  {"txtLitriTot", 1799},
+        {"txtImportoTot", 1805},  {"txtKmPartenza", 1821}, {"txtKmRientro", 1837}, {"txtKmPercorsi", 1853}, {"chkInCorso", 1869},
+        {"lblFile01", 1872},      {"lblDesc03", 3127},
+    };
+    for (const auto &[name, offset] : offsets)
+        EXPECT_EQ(l.offset(l.indexOf(QLatin1String(name))), offset) << name;
+}

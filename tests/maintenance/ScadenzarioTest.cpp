@@ -32,7 +32,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 
 using Kind = Platform::MessageKind;
 
@@ -198,7 +198,7 @@ QStringList column(const QList<QStringList> &grid, int c)
 
 } // namespace
 
-class MaintenanceTest : public QObject
+class ScadenzarioTest : public QObject
 {
     Q_OBJECT
 
@@ -1017,5 +1017,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MaintenanceTest)
-#include "MaintenanceTest.moc"
+QTEST_MAIN(ScadenzarioTest)
+#include "ScadenzarioTest.moc"

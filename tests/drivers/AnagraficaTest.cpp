@@ -1,7 +1,7 @@
 #include "GuiHarness.h"
 
 #include "core/ArchiveFile.h"
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 #include "drivers/Anagrafica.h"
 #include "drivers/CheckDialogs.h"
 #include "drivers/DriverDialogs.h"
@@ -38,7 +38,7 @@ void typeRequired(QWidget *card, const QString &name)
 
 } // namespace
 
-class DriversTest : public QObject
+class AnagraficaTest : public QObject
 {
     Q_OBJECT
 
@@ -407,5 +407,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DriversTest)
-#include "DriversTest.moc"
+QTEST_MAIN(AnagraficaTest)
+#include "AnagraficaTest.moc"

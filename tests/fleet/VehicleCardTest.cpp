@@ -12,12 +12,14 @@
 #include "fleet/Slideshow.h"
 #include "fleet/VehicleRecord.h"
 #include "kit/AllegaCartella.h"
+#include "kit/Calendario.h"
 #include "kit/CardForm.h"
 #include "kit/FormKit.h"
 #include "kit/ListWindows.h"
 #include "kit/Zoom.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -32,6 +34,29 @@
 using Kind = Platform::MessageKind;
 
 namespace {
+
+QString fieldAt(const QByteArray &file, int record, int offset)
+{
+    const QByteArray r = file.mid((record - 1) * 3410, 3410);
+    return QString::fromLatin1(r.mid(offset + 1, static_cast<unsigned char>(r.at(offset))));
+}
+
+const std::pair<const char *, QString> kVehicle[] = {
+    {"txtTipo", QStringLiteral("Autocarro")},       {"txtMarca", QStringLiteral("Iveco")},
+    {"txtModello", QStringLiteral("Daily 35")},     {"txtTarga", QStringLiteral("ab/c \u00e9123")},
+    {"txtChilometri", QStringLiteral("125000")},    {"txtAmbiente", QStringLiteral("Euro 6")},
+    {"txtAutista", QStringLiteral("Rossi Mario")}, {"txtNote", QStringLiteral("Revisionato in officina")},
+};
+
+// Opens the vehicle card and types a complete vehicle into it.
+TfrmAutoparco *cardWithVehicle()
+{
+    auto *card = qobject_cast<TfrmAutoparco *>(Forms::find(QStringLiteral("TfrmAutoparco")));
+    GuiHarness::activate(card);
+    for (const auto &[fname, value] : kVehicle)
+        type(card, fname, value);
+    return card;
+}
 
 // A new vehicle typed on the card and saved; returns its position.
 QString saveVehicle(TfrmAutoparco *card, const char *make, const char *model, const char *plate)
@@ -86,7 +111,7 @@ const QString kPhotoNotSaved = QStringLiteral(
 
 // Photos, slideshow, costs and attachments of the vehicle card, through
 // their real widgets.
-class FleetExtrasTest : public QObject
+class VehicleCardTest : public QObject
 {
     Q_OBJECT
 
@@ -820,7 +845,265 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("intatto"));
     }
+
+    void vehicleCardSavesPagesAndDuplicates()
+    {
+        GuiHarness h;
+        h.login();
+        click(child(h.form("TfrmAvvio"), "btnFlotta"));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Pronto per registrare una nuova scheda..."));
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
+
+        // Empty archive: every paging button says so and creates the file.
+        for (const char *b : {"cmdPrimo", "cmdUltimo", "cmdAvanti", "cmdIndietro"}) {
+            h.script.messages.clear();
+            click(child(card, b));
+            QCOMPARE(h.script.lastText(), QStringLiteral("L'archivio non contiene nessuna scheda."));
+            QCOMPARE(h.script.messages.last().kind, Kind::Information);
+        }
+        QVERIFY(QFile::exists(h.file(QStringLiteral("Parco_Automezzi.pro"))));
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")).size(), 0);
+
+        // Required fields in their order, each with its message and focus.
+        const std::pair<const char *, const char *> required[] = {
+            {"txtTipo", "il tipo di veicolo."}, {"txtMarca", "la marca del veicolo."},
+            {"txtModello", "il modello del veicolo."}, {"txtTarga", "la targa del veicolo."}};
+        type(card, "txtTipo", QStringLiteral("   "));
+        for (const auto &[name, what] : required) {
+            click(child(card, "cmdSalva"));
+            QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+            QCOMPARE(h.script.lastText(),
+                     QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario indicare ") + QLatin1String(what));
+            QCOMPARE(QApplication::focusWidget(), field(card, name));
+            for (const auto &[fname, value] : kVehicle)
+                if (QLatin1String(fname) == QLatin1String(name))
+                    type(card, fname, value);
+        }
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("ABC123"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio."));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QVERIFY(QFile::exists(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))));
+
+        QByteArray file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3410);
+        QCOMPARE(fieldAt(file, 1, 0), QStringLiteral("Autocarro"));
+        QCOMPARE(fieldAt(file, 1, 102), QStringLiteral("Iveco"));
+        QCOMPARE(fieldAt(file, 1, 204), QStringLiteral("ABC123"));
+        QCOMPARE(fieldAt(file, 1, 1405), QStringLiteral("Rossi Mario"));
+        QCOMPARE(fieldAt(file, 1, 1653), QStringLiteral("Revisionato in officina"));
+        QCOMPARE(file.at(727), char(6));   // "Euro 6"
+
+        type(card, "txtColore", QStringLiteral("Bianco"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
+        file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3410);
+        QCOMPARE(fieldAt(file, 1, 238), QStringLiteral("Bianco"));
+
+        // A second vehicle, then paging.
+        click(child(card, "cmdNuovo"));
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QVERIFY(field(card, "txtMarca")->text().isEmpty());
+        for (const auto &[fname, value] : {std::pair{"txtTipo", "Auto"}, {"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtTarga", "fk 321 zz"}})
+            type(card, fname, QString::fromLatin1(value));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(fieldAt(h.readFile(QStringLiteral("Parco_Automezzi.pro")), 2, 204), QStringLiteral("FK321ZZ"));
+
+        h.script.messages.clear();
+        click(child(card, "cmdAvanti"));   // already the last: nothing
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
+        QVERIFY(h.script.messages.isEmpty());
+        click(child(card, "cmdIndietro"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QCOMPARE(field(card, "txtMarca")->text(), QStringLiteral("Iveco"));
+        QCOMPARE(field(card, "txtColore")->text(), QStringLiteral("Bianco"));
+        click(child(card, "cmdIndietro"));  // already the first: nothing
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        QVERIFY(h.script.messages.isEmpty());
+        click(child(card, "cmdUltimo"));
+        QCOMPARE(field(card, "txtModello")->text(), QStringLiteral("Panda"));
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdIndietro"));  // from a new card: record 1
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdAvanti"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+
+        // Duplica: a new card with the same data, appended on Salva.
+        click(child(card, "cmdNuovo"));
+        click(child(card, "cmdDuplica"));
+        QCOMPARE(h.script.messages.last().kind, Kind::Warning);
+        QCOMPARE(h.script.lastText(), QString::fromUtf8(CardText::kDuplicateNew));
+        click(child(card, "cmdPrimo"));
+        const QByteArray before = h.readFile(QStringLiteral("Parco_Automezzi.pro")).left(3410);
+        click(child(card, "cmdDuplica"));
+        QCOMPARE(h.script.lastText(),
+                 QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
+                                "Al termine premere Salva per inserire la scheda in archivio."));
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QCOMPARE(field(card, "txtMarca")->text(), QStringLiteral("Iveco"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdSalva"));
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+        file = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QCOMPARE(file.size(), 3 * 3410);
+        QCOMPARE(file.left(3410), before);
+        QCOMPARE(fieldAt(file, 3, 204), QStringLiteral("ABC123"));
+
+        card->close();
+        QVERIFY(h.form("TfrmAvvio")->isVisible());
+    }
+
+    void vehiclePhotoFollowsItsPosition()
+    {
+        GuiHarness h;
+        TfrmAutoparco *card = cardWithVehicle();
+        QImage red(200, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        card->imgFoto->setImage(red);
+        click(child(card, "cmdSalva"));
+        const QImage stored(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg")));
+        QCOMPARE(stored.size(), QSize(200, 100));
+        QVERIFY(qRed(stored.pixel(100, 50)) > 200 && qGreen(stored.pixel(100, 50)) < 60);
+
+        click(child(card, "cmdNuovo"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image().size(), QSize(200, 100));
+
+        // A vehicle whose photo file is missing shows the blank picture and
+        // stores it at its next save.
+        QFile::remove(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg")));
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(card->imgFoto->image(), card->imgBianco->image());
+        click(child(card, "cmdSalva"));
+        QCOMPARE(QImage(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))).size(), QSize(308, 173));
+    }
+
+    void readOnlyArchiveReportsAndStaysUnchanged()
+    {
+        GuiHarness h;
+        TfrmAutoparco *card = cardWithVehicle();
+        click(child(card, "cmdSalva"));
+        const QString path = h.file(QStringLiteral("Parco_Automezzi.pro"));
+        const QByteArray before = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+
+        h.script.messages.clear();
+        click(child(card, "cmdPrimo"));
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.last().kind, Kind::Error);
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(accessFailureText().contains(QStringLiteral("all'archivio.\n\r\n\rAccertarsi")));
+
+        // A failed write shows no success and keeps the position as it was.
+        type(card, "txtColore", QStringLiteral("Rosso"));
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("1"));
+        click(child(card, "cmdNuovo"));
+        for (const auto &[fname, value] : kVehicle)
+            type(card, fname, value);
+        click(child(card, "cmdSalva"));
+        QCOMPARE(h.script.lastText(), accessFailureText());
+        QVERIFY(card->lblPosizione->text().isEmpty());
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), before);
+    }
+
+    void fieldConventionsOnTheVehicleCard()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+
+        // Capacity, Enter order and the loop back to the first field.
+        QCOMPARE(field(card, "txtTarga")->maxLength(), 12);
+        QCOMPARE(field(card, "txtIncidenti")->maxLength(), 250);
+        type(card, "txtTarga", QStringLiteral("ABCDEFGHIJKLMN"));
+        QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("ABCDEFGHIJKL"));
+        QTest::keyClick(field(card, "txtTarga"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtAnno"));
+        field(card, "txtNote")->setFocus();
+        QTest::keyClick(field(card, "txtNote"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtTipo"));
+        // Enter walks the whole card and comes back to the first field.
+        const char *const enterOrder[] = {
+            "txtTipo", "txtDestinazione", "txtMarca", "txtModello", "txtTarga", "txtAnno", "txtColore", "txtTelaio",
+            "txtPneumatici", "txtStato", "txtChilometri", "txtLettura", "txtAlimentazione", "txtCilindrata", "txtKW",
+            "txtAmbiente", "txtPosti", "txtPortata", "txtCompagnia", "txtTelAssicuratore", "txtPolizza", "txtIncidenti",
+            "txtProprietario", "txtAutista", "txtTelAutista", "txtMeccanico", "txtTelMeccanico", "txtScadRevisione",
+            "txtScadTagliando", "txtScadAssicurazione", "txtScadBollo", "txtNote", "txtTipo"};
+        for (size_t i = 0; i + 1 < std::size(enterOrder); ++i) {
+            field(card, enterOrder[i])->setFocus();
+            QTest::keyClick(field(card, enterOrder[i]), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), field(card, enterOrder[i + 1]));
+        }
+
+        // Focus paints yellow; the rest colour is alice blue or white.
+        const auto painted = [](QLineEdit *e) { return e->grab().toImage().pixelColor(e->width() - 4, e->height() / 2); };
+        field(card, "txtNote")->setFocus();
+        QCOMPARE(painted(field(card, "txtTipo")), FormKit::kAliceBlue);
+        QCOMPARE(painted(field(card, "txtAutista")), QColor(Qt::white));
+        field(card, "txtTipo")->setFocus();
+        QCOMPARE(painted(field(card, "txtTipo")), FormKit::kYellow);
+
+        // Date field: any key opens the picker on today; Importa writes it.
+        QLineEdit *bollo = field(card, "txtScadBollo");
+        QVERIFY(bollo->isReadOnly());
+        bollo->setText(QStringLiteral("01/05/2023"));
+        QStringList tokens;
+        QDate shown;
+        h.script.onModal = [&](QDialog *d) {
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            tokens << picker->lblMemory->text();
+            shown = picker->calAppuntamenti->selectedDate();
+            click(d->findChild<QWidget *>(QStringLiteral("btnAnnulla")));
+        };
+        bollo->setFocus();
+        QTest::keyClick(bollo, Qt::Key_5);
+        QCOMPARE(tokens, QStringList{QStringLiteral("autoparco_scadbollo")});
+        QCOMPARE(shown, QDate(2024, 1, 9));
+        QCOMPARE(bollo->text(), QStringLiteral("01/05/2023"));
+        h.script.onModal = [&](QDialog *d) { click(d->findChild<QWidget *>(QStringLiteral("btnImportaData"))); };
+        QTest::keyClick(bollo, Qt::Key_A);
+        QCOMPARE(bollo->text(), QStringLiteral("09/01/2024"));
+        QTest::keyClick(bollo, Qt::Key_Backspace);
+        QVERIFY(bollo->text().isEmpty());
+        field(card, "txtLettura")->setFocus();
+        QTest::keyClick(field(card, "txtLettura"), Qt::Key_Space);
+        QCOMPARE(field(card, "txtLettura")->text(), QStringLiteral("09/01/2024"));
+        QTest::keyClick(field(card, "txtLettura"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field(card, "txtAlimentazione"));
+
+        // A token in no row leaves the picker open and writes nothing.
+        TfrmCalendario stray;
+        stray.lblMemory->setText(QStringLiteral("Autoparco_scadbollo"));
+        stray.show();
+        click(stray.findChild<QWidget *>(QStringLiteral("btnImportaData")));
+        QVERIFY(stray.isVisible());
+
+        // Status hints: a button writes its hint, the background clears it.
+        QWidget *salva = child(card, "cmdSalva");
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(salva, &enter);
+        QCOMPARE(card->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        QTest::mouseMove(card->panel(), QPoint(500, 600));
+        QMouseEvent move(QEvent::MouseMove, QPointF(500, 600), QPointF(500, 600), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(card->panel(), &move);
+        QVERIFY(card->panInfo->text().isEmpty());
+
+        // Every button of the card has its window.
+        for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    }
 };
 
-QTEST_MAIN(FleetExtrasTest)
-#include "FleetExtrasTest.moc"
+QTEST_MAIN(VehicleCardTest)
+#include "VehicleCardTest.moc"

@@ -37,7 +37,7 @@ void addVehicle(const QString &path)
 
 } // namespace
 
-class TripsTest : public QObject
+class ServiziTest : public QObject
 {
     Q_OBJECT
 
@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TripsTest)
-#include "TripsTest.moc"
+QTEST_MAIN(ServiziTest)
+#include "ServiziTest.moc"

@@ -9,7 +9,7 @@
 #include "kit/FormKit.h"
 #include "kit/SmallWindow.h"
 
-#include "../core/MakeRecord.h"
+#include "MakeRecord.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -179,7 +179,7 @@ char *toString(const Months &months)
 }
 } // namespace QTest
 
-class GateStatsTest : public QObject
+class StatisticheTest : public QObject
 {
     Q_OBJECT
 
@@ -501,5 +501,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GateStatsTest)
-#include "GateStatsTest.moc"
+QTEST_MAIN(StatisticheTest)
+#include "StatisticheTest.moc"

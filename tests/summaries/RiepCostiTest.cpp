@@ -135,7 +135,7 @@ Shown read(TfrmRiepCosti *list)
 
 } // namespace
 
-class SummaryTest : public QObject
+class RiepCostiTest : public QObject
 {
     Q_OBJECT
 
@@ -547,5 +547,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SummaryTest)
-#include "SummaryTest.moc"
+QTEST_MAIN(RiepCostiTest)
+#include "RiepCostiTest.moc"

@@ -72,7 +72,7 @@ for ev in cal.walk('VEVENT'):
 } // namespace
 
 // The agenda of every deadline, reached from the hub as a user reaches it.
-class AgendaTest : public QObject
+class AgendaWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -224,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AgendaTest)
-#include "AgendaTest.moc"
+QTEST_MAIN(AgendaWindowTest)
+#include "AgendaWindowTest.moc"

@@ -13,6 +13,7 @@
 #include "drivers/IdentifierChecks.h"
 #include "kit/Calendario.h"
 #include "kit/FormKit.h"
+#include "kit/Zoom.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -390,6 +391,65 @@ private slots:
         click(child(card, "cmdSalva"));
         QVERIFY(t.elapsed() < 2000);
         QVERIFY(!QFileInfo(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_1.jpg"))).isFile());
+    }
+
+    void numberFieldsFilterKeysAndNormaliseOnLeaving()
+    {
+        QWidget form;
+        auto *km = new QLineEdit(&form);
+        km->setObjectName(QStringLiteral("txtKm"));
+        auto *amount = new QLineEdit(&form);
+        amount->setObjectName(QStringLiteral("txtImporto"));
+        auto *euro = new QLineEdit(&form);
+        euro->setObjectName(QStringLiteral("txtEuro"));
+        auto *name = new QLineEdit(&form);
+        name->setObjectName(QStringLiteral("txtNome"));
+        installFields(&form,
+                      {{.control = "txtKm", .next = "txtImporto", .rules = FieldRow::DigitKeys | FieldRow::WholeKm, .capacity = 10},
+                       {.control = "txtImporto", .next = "txtEuro", .rules = FieldRow::AmountKeys | FieldRow::FourDecimals, .capacity = 20},
+                       {.control = "txtEuro", .next = "txtNome", .rules = FieldRow::AmountKeys | FieldRow::TwoDecimals, .capacity = 20},
+                       {.control = "txtNome", .next = "txtKm", .rules = FieldRow::UpperCase, .capacity = 30}},
+                      FieldStyle::HighlightFrame);
+        GuiHarness::activate(&form);
+        QFrame *frame = form.findChild<QFrame *>(QStringLiteral("effNome"));
+        QVERIFY(frame && !frame->isVisible());
+        km->setFocus();
+        QTest::keyClicks(km, QStringLiteral("12a,5.7"));
+        QCOMPARE(km->text(), QStringLiteral("1257"));
+        QTest::keyClick(km, Qt::Key_Backspace);
+        QTest::keyClick(km, Qt::Key_Return);
+        QCOMPARE(km->text(), QStringLiteral("125"));
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QTest::keyClicks(amount, QStringLiteral("3,14159x"));
+        QCOMPARE(amount->text(), QStringLiteral("3,14159"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(amount->text(), QStringLiteral("3,1416"));
+        QTest::keyClicks(euro, QStringLiteral("3,14159"));
+        QTest::keyClick(euro, Qt::Key_Return);
+        QCOMPARE(euro->text(), QStringLiteral("3,14"));
+        QVERIFY(frame->isVisible());
+        QTest::keyClicks(name, QStringLiteral(" ab12cd "));
+        QCOMPARE(name->text(), QStringLiteral("AB12CD"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!frame->isVisible());
+        km->clear();
+        name->setFocus();
+        QCOMPARE(km->text(), QStringLiteral("0"));
+    }
+
+    void zoomWindowShowsThePictureAndClosesOnClick()
+    {
+        QImage img(400, 200, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        TfrmZoom zoom;
+        zoom.imgFoto->setImage(img);
+        zoom.show();
+        QVERIFY(zoom.isVisible());
+        QCOMPARE(zoom.windowTitle(), QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
+        const QSize screen = zoom.screen()->size();
+        QCOMPARE(zoom.imgFoto->size(), QSize(screen.width() - 60, screen.height() - 90));
+        QTest::mouseClick(zoom.imgFoto, Qt::LeftButton);
+        QVERIFY(!zoom.isVisible());
     }
 };
 
