@@ -280,10 +280,11 @@ public:
                     break;
                 const char *const end = block.constData() + block.size();
                 for (const char *r = block.constData(); r != end; r += size) {
-                    // A prefetch never faults, even past the block.
-                    const char *ahead = r + 8 * size + hot.offset;
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + hot.capacity);
+                    if (end - r > 8 * size) {
+                        const char *ahead = r + 8 * size + hot.offset;
+                        __builtin_prefetch(ahead);
+                        __builtin_prefetch(ahead + hot.capacity);
+                    }
                     ++position;
                     if (!record(r, position))
                         ++m_excluded;
