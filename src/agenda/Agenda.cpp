@@ -20,8 +20,9 @@
 
 namespace Agenda {
 
-// One row: where its texts lie and what sorts and colours it.
+// The rows found and the texts they show.
 struct Entries::Store {
+    // Where a row's texts lie and what sorts and colours it.
     struct Row {
         qint64 position;
         qint64 texts;          // offset of its texts in `texts`
