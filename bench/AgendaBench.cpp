@@ -154,8 +154,11 @@ void BM_HubLine(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Agenda)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HubLine)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Five repetitions each, reported as mean, median and minimum.
+#define REPEATED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", minimumOf)
+
+REPEATED(BM_ReadFloor)->MinTime(2);
+REPEATED(BM_Agenda)->MinTime(2);
+REPEATED(BM_HubLine)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -121,6 +121,7 @@ void checkArchive(FuzzInput &in, const QString &archive)
 
     ArchiveFile file;
     file.openOrCreate(path, size);
+    QByteArray buffer;
     qint64 next = 1;
     auto count = [&] { return qint64(model.size()) / size; };
     auto record = [&](qint64 p) { return model.mid((p - 1) * size, size); };
@@ -130,6 +131,14 @@ void checkArchive(FuzzInput &in, const QString &archive)
         case 0:
         case 1:
         {
+            if (op % 7 == 1 && op / 7 % 2) {
+                // As many whole records as the kept buffer holds; none past the last.
+                const qint64 held = std::max<qint64>(1, std::max<qint64>(buffer.capacity(), 1 << 20) / size);
+                const qint64 n = std::min(held, std::max<qint64>(0, count() - next + 1));
+                FUZZ_CHECK(file.readNextRecords(buffer) == QByteArrayView(model.mid((next - 1) * size, n * size)));
+                next += n;
+                break;
+            }
             auto read = [&] { return op % 7 ? file.readNextView().toByteArray() : file.readNext(); };
             if (next > count())
                 FUZZ_CHECK(throws<ArchiveError>(read));

@@ -6,13 +6,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <iterator>
+#include <memory>
+
 // Every deadline of the fleet in one list: the four deadlines of each
 // vehicle, the maintenance appointments not yet carried out (this year's and
 // next year's calendars), the km jobs overdue or near their due reading and
 // the payment cards of the drivers.
 namespace Agenda {
 
-enum class Kind { Vehicle, Maintenance, KmSchedule, Driver };
+enum class Kind : quint8 { Vehicle, Maintenance, KmSchedule, Driver };
 
 struct Entry {
     QDate date;
@@ -38,8 +41,53 @@ struct Options {
     qint64 kmMargin = 1000;    // km jobs this close to their due reading
 };
 
+// The entries found, kept compact: a day number and the bytes of the
+// record's texts for each. The Entry with its texts is made when asked for,
+// so that only the rows shown, printed or exported pay for their strings.
+// Copies share the same data.
+class Entries
+{
+public:
+    struct Store;
+    Entries();
+    explicit Entries(std::shared_ptr<const Store> store);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    Entry at(qsizetype i) const;
+    Entry operator[](qsizetype i) const { return at(i); }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = Entry;
+        const_iterator(const Entries *entries, qsizetype i) : m_entries(entries), m_i(i) {}
+        Entry operator*() const { return m_entries->at(m_i); }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator &o) const { return m_i != o.m_i; }
+
+    private:
+        const Entries *m_entries;
+        qsizetype m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::shared_ptr<const Store> m_store;
+};
+
 struct Result {
-    QVector<Entry> entries;    // by date, then kind, vehicle and what
+    Entries entries;           // by date, the overdue first, then by kind and archive order
     int excluded = 0;          // records whose values could not be read
     QStringList unreadable;    // archives that exist but could not be read
 };
@@ -69,5 +117,5 @@ namespace Agenda {
 // An iCalendar file of the entries: one all-day event each, with an alarm
 // at its notice days, a UID that stays the same for the same deadline, and
 // `stamp` as the time it was made.
-QByteArray toICalendar(const QVector<Entry> &entries, const QDateTime &stamp);
+QByteArray toICalendar(const Entries &entries, const QDateTime &stamp);
 }

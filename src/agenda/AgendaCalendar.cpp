@@ -41,7 +41,7 @@ QByteArray descriptionOf(const Entry &e)
 
 } // namespace
 
-QByteArray toICalendar(const QVector<Entry> &entries, const QDateTime &stamp)
+QByteArray toICalendar(const Entries &entries, const QDateTime &stamp)
 {
     const std::unique_ptr<icalcomponent, void (*)(icalcomponent *)> calendar(
         icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),

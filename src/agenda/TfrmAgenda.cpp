@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -43,6 +43,12 @@ QString cellText(const Agenda::Entry &e, int column)
     case 5: return e.driver;
     }
     return {};
+}
+
+// Colour and a word: overdue in red, within the notice in amber.
+QColor backgroundOf(const Agenda::Entry &e)
+{
+    return e.overdue ? QColor(0xFF, 0xD6, 0xD6) : e.withinNotice() ? QColor(0xFF, 0xEE, 0xC2) : QColor(Qt::white);
 }
 
 // The card of each kind of deadline.
@@ -70,6 +76,77 @@ QLineEdit *numberField(QWidget *parent, const char *name, const QRect &r, int ca
 
 } // namespace
 
+// The rows of the agenda; the texts of a row are made when it is drawn.
+class AgendaModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setEntries(const Agenda::Entries &entries)
+    {
+        beginResetModel();
+        m_entries = entries;
+        m_row = -1;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(std::size(kColumns)); }
+    Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsSelectable | Qt::ItemIsEnabled; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+            return QString::fromUtf8(kColumns[section].title);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size())
+            return {};
+        const Agenda::Entry &e = entry(index.row());
+        const bool days = index.column() == 1;
+        const bool flagged = e.overdue || e.withinNotice();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return cellText(e, index.column());
+        case Qt::BackgroundRole:
+            return QBrush(backgroundOf(e));
+        case Qt::TextAlignmentRole:
+            return days ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        case Qt::FontRole:
+            if (days && flagged) {
+                // Bold over the grid's own font.
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (days && flagged)
+                return QBrush(e.overdue ? QColor(0xB2, 0x22, 0x22) : QColor(0x8B, 0x45, 0x13));
+            return {};
+        }
+        return {};
+    }
+
+private:
+    // A row is drawn cell after cell and role after role: its entry is made once.
+    const Agenda::Entry &entry(int row) const
+    {
+        if (row != m_row) {
+            m_entry = m_entries.at(row);
+            m_row = row;
+        }
+        return m_entry;
+    }
+
+    Agenda::Entries m_entries;
+    mutable int m_row = -1;
+    mutable Agenda::Entry m_entry;
+};
+
 TfrmAgenda::TfrmAgenda(QWidget *parent)
     : SmallWindow(QStringLiteral("TfrmAgenda"), QStringLiteral(" Agenda scadenze"), kSize, parent)
 {
@@ -86,13 +163,11 @@ TfrmAgenda::TfrmAgenda(QWidget *parent)
     addLabel(this, QStringLiteral("km dalla scadenza"), QRect(568, 76, 150, 26));
     auto *aggiorna = addButton(this, QStringLiteral("btnAggiorna"), QStringLiteral("Aggiorna"), QRect(730, 73, 110, 32));
 
-    grdAgenda = new QTableWidget(0, int(std::size(kColumns)), this);
+    grdAgenda = new QTableView(this);
     grdAgenda->setObjectName(QStringLiteral("grdAgenda"));
     grdAgenda->setGeometry(20, 116, kSize.width() - 40, 420);
-    QStringList titles;
-    for (const Column &c : kColumns)
-        titles << QString::fromUtf8(c.title);
-    grdAgenda->setHorizontalHeaderLabels(titles);
+    m_model = new AgendaModel(grdAgenda);
+    grdAgenda->setModel(m_model);
     for (int c = 0; c < int(std::size(kColumns)); ++c)
         grdAgenda->setColumnWidth(c, kColumns[c].width);
     grdAgenda->horizontalHeader()->setStretchLastSection(true);
@@ -116,7 +191,7 @@ TfrmAgenda::TfrmAgenda(QWidget *parent)
     connect(esporta, &QPushButton::clicked, this, &TfrmAgenda::btnEsportaClick);
     connect(calendario, &QPushButton::clicked, this, &TfrmAgenda::btnCalendarioClick);
     connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grdAgenda, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openRow(row); });
+    connect(grdAgenda, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
 }
 
 void TfrmAgenda::showEvent(QShowEvent *e)
@@ -150,30 +225,10 @@ void TfrmAgenda::btnAggiornaClick()
     txtGiorni->setText(QString::number(options.days));
     txtMargine->setText(QString::number(options.kmMargin));
     Agenda::saveOptions(options);
-    Agenda::Result found = Agenda::collect(options);
-    m_entries = std::move(found.entries);
-
-    grdAgenda->setRowCount(0);
-    grdAgenda->setRowCount(int(m_entries.size()));
-    for (int r = 0; r < m_entries.size(); ++r) {
-        const Agenda::Entry &e = m_entries.at(r);
-        // Colour and a word: overdue in red, within the notice in amber.
-        const QColor back = e.overdue ? QColor(0xFF, 0xD6, 0xD6) : e.withinNotice() ? QColor(0xFF, 0xEE, 0xC2) : QColor(Qt::white);
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            auto *item = new QTableWidgetItem(cellText(e, c));
-            item->setBackground(back);
-            if (c == 1) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (e.overdue || e.withinNotice()) {
-                    QFont bold = item->font();
-                    bold.setBold(true);
-                    item->setFont(bold);
-                    item->setForeground(e.overdue ? QColor(0xB2, 0x22, 0x22) : QColor(0x8B, 0x45, 0x13));
-                }
-            }
-            grdAgenda->setItem(r, c, item);
-        }
-    }
+    const Agenda::Result found = Agenda::collect(options);
+    m_entries = found.entries;
+    m_model->setEntries(m_entries);
+    grdAgenda->scrollToTop();
     QString notice = excludedNotice(found.excluded);
     if (!found.unreadable.isEmpty())
         notice = (notice.isEmpty() ? QString() : notice + QLatin1Char(' '))
@@ -233,8 +288,16 @@ void TfrmAgenda::btnEsportaClick()
     for (const Column &c : kColumns)
         columns.append({QString::fromUtf8(c.title), c.width});
     try {
-        SpreadsheetWriter::writeFile(path, QStringLiteral("Agenda scadenze"), columns, int(m_entries.size()),
-                                     [this](int r, int c) { return cellText(m_entries.at(r), c); });
+        // The writer asks cell after cell: each row's entry is made once.
+        int last = -1;
+        Agenda::Entry e;
+        SpreadsheetWriter::writeFile(path, QStringLiteral("Agenda scadenze"), columns, int(m_entries.size()), [&](int r, int c) {
+            if (r != last) {
+                e = m_entries.at(r);
+                last = r;
+            }
+            return cellText(e, c);
+        });
     } catch (const std::exception &) {
         Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
         return;

@@ -5,7 +5,8 @@
 
 class QLabel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
+class AgendaModel;
 
 // "Agenda scadenze": every deadline of the fleet that is overdue or falls
 // within the days asked for, by date; a double click opens its card.
@@ -17,9 +18,9 @@ public:
 
     QLineEdit *txtGiorni;
     QLineEdit *txtMargine;
-    QTableWidget *grdAgenda;
+    QTableView *grdAgenda;
     QLabel *lblEsclusi;
-    const QVector<Agenda::Entry> &entries() const { return m_entries; }
+    const Agenda::Entries &entries() const { return m_entries; }
 
     // Reads the archives again with the days and margin typed.
     void btnAggiornaClick();
@@ -38,7 +39,8 @@ protected:
 
 private:
     Agenda::Options typedOptions() const;
-    QVector<Agenda::Entry> m_entries;
+    Agenda::Entries m_entries;
+    AgendaModel *m_model;
 };
 
 namespace AgendaText {

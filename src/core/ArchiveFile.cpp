@@ -201,6 +201,31 @@ QByteArrayView ArchiveFile::readNextView()
     return QByteArrayView(m_ahead.constData() + at, m_recordSize);
 }
 
+QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer)
+{
+    requireOpen();
+    dropReadAhead();
+    const qint64 records = std::max<qint64>(1, std::max<qint64>(buffer.capacity(), kReadAheadBytes) / m_recordSize);
+    buffer.resize(records * m_recordSize);
+    // Sequential reads leave the file where the next one starts: no seek.
+    const qint64 from = (m_next - 1) * m_recordSize;
+    if (m_file.pos() != from && !m_file.seek(from))
+        throw ArchiveError("cannot position in the archive");
+    qint64 got = 0;
+    while (got < buffer.size()) {
+        const qint64 n = m_file.read(buffer.data() + got, buffer.size() - got);
+        if (n < 0)
+            throw ArchiveError("cannot read the archive");
+        if (n == 0)
+            break;
+        got += n;
+    }
+    // A record still being written is left for the next read.
+    got -= got % m_recordSize;
+    m_next += got / m_recordSize;
+    return QByteArrayView(buffer.constData(), got);
+}
+
 bool ArchiveFile::atEnd()
 {
     // Records already read ahead are known to exist; past them, ask the

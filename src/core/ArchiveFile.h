@@ -92,6 +92,11 @@ public:
     QByteArray readNext();
     // The next record without a copy; valid until the next call on the file.
     QByteArrayView readNextView();
+    // The next whole records, as many as `buffer` holds (at least one, and
+    // at least the read-ahead's worth), read into it; empty past the last
+    // record. A scan that keeps its buffer from one run to the next touches
+    // its pages once.
+    QByteArrayView readNextRecords(QByteArray &buffer);
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);
     // Overwrites record `position` only while it still holds `expected`;

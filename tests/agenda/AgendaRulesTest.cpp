@@ -154,3 +154,117 @@ TEST_F(AgendaTest, AnArchiveThatCannotBeReadIsNamedAndTheOthersStillCount)
     EXPECT_EQ(r.entries.size(), 2);
     EXPECT_EQ(r.unreadable, QStringList{QStringLiteral("2025.sca")});
 }
+
+TEST_F(AgendaTest, DatesReadFromTheirBytesAgreeWithTheCalendarFarFromToday)
+{
+    const QDate today(2024, 6, 15);
+    const struct {
+        const char *date;
+        bool readable;
+    } cases[] = {
+        {"16/06/2024", true},  {"29/02/2000", true},  {"28/02/2100", true},  {"01/03/2100", true},
+        {"01/01/0001", true},  {"31/12/1899", true},  {"29/02/2100", false}, {"01/01/0000", false},
+        {"00/06/2024", false}, {"16/13/2024", false}, {"31/04/2024", false}, {"16.06.2024", false},
+        {"16/06/2O24", false}, {"1/06/2024", false},  {"16/06/24", false},
+    };
+    QStringList expected;
+    int unreadable = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QByteArray plate = "D" + QByteArray::number(i);
+        vehicle(plate.constData(), cases[i].date);
+        if (cases[i].readable)
+            expected << QString::fromLatin1(plate) + QLatin1Char(':')
+                            + QString::number(today.daysTo(QDate::fromString(QString::fromLatin1(cases[i].date), QStringLiteral("dd/MM/yyyy"))));
+        else
+            ++unreadable;
+    }
+    const Agenda::Options options{today, 40000, 1000};
+    const Agenda::Result r = Agenda::collect(options);
+    QStringList got = plates(r);
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r.excluded, unreadable);
+    EXPECT_EQ(Agenda::count(options), expected.size());
+}
+
+TEST_F(AgendaTest, TheCountIsTheNumberOfRowsForEveryNumberOfDays)
+{
+    const QDate today(2024, 6, 15);
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray plate = "C" + QByteArray::number(i);
+        const QByteArray date = today.addDays(i * 7 - 100).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+        const QByteArray bollo = today.addDays(i * 13 - 50).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+        vehicle(plate.constData(), date.constData(), i % 9 == 4 ? "31/09/2024" : bollo.constData());
+        const QDate day = today.addDays(i * 5 - 60);
+        appointment(day.year(), day.toString(QStringLiteral("dd")).toLatin1().constData(),
+                    AppointmentRecord::monthNames().at(day.month() - 1).toLatin1().constData(), QByteArray::number(i % 20).constData(),
+                    i % 4 == 0 ? "S\u00ec" : "No");
+        append(KmRecord::path(), makeRecord(KmRecord::layout(), {{"txtStato", i % 6 ? "VALIDA" : "SCADUTA"},
+                                                                 {"txtProssima", QByteArray::number(20000 + i * 100).constData()},
+                                                                 {"txtKmAttuali", "20000"}}));
+        append(DriverRecord::path(), makeRecord(DriverRecord::layout(), {{"txtScadeCarta", date.constData()}}));
+    }
+    for (const int days : {0, 7, 30, 120, 3660}) {
+        for (const qint64 margin : {qint64(0), qint64(1000), qint64(10000)}) {
+            const Agenda::Options options{today, days, margin};
+            const Agenda::Result r = Agenda::collect(options);
+            EXPECT_EQ(Agenda::count(options), r.entries.size()) << days << " days, " << margin << " km";
+            EXPECT_EQ(r.excluded, 7);
+            for (qsizetype i = 1; i < r.entries.size(); ++i)
+                ASSERT_LE(r.entries[i - 1].date, r.entries[i].date);
+        }
+    }
+}
+
+TEST_F(AgendaTest, TextsOfTheRowsComeBackWhole)
+{
+    const QString fifty = QString(49, QLatin1Char('x')) + QStringLiteral("\u00e8");
+    append(VehicleRecord::path(),
+           makeRecord(VehicleRecord::layout(), {{"txtMarca", "\u0160koda"}, {"txtModello", fifty.toUtf8().constData()},
+                                                {"txtTarga", "ZZ999ZZ"}, {"txtAutista", "Zo\u00eb \u20acuro"},
+                                                {"txtScadTagliando", "20/06/2024"}}));
+    append(AppointmentRecord::path(u"2024"),
+           makeRecord(AppointmentRecord::layout(), {{"txtGiorno", "18"}, {"txtMese", "giugno"}, {"lblAnno", "2024"}, {"txtAvviso", "0"},
+                                                    {"lblOra", "08:30"}, {"txtMarca", "Fiat"}, {"txtManutenzione", "Freni \u201cposteriori\u201d"},
+                                                    {"txtConducente", "Neri"}}));
+    append(KmRecord::path(), makeRecord(KmRecord::layout(), {{"txtStato", "VALIDA"}, {"txtProssima", "020000"}, {"txtKmAttuali", "019500"},
+                                                             {"txtModello", "Daily"}, {"txtManutenzione", "Olio"}}));
+    append(DriverRecord::path(), makeRecord(DriverRecord::layout(), {{"txtConducente", "Gialli"}, {"txtScadeCarta", "17/06/2024"},
+                                                                     {"txtTarga", "DR1"}}));
+    const Agenda::Result r = Agenda::collect({QDate(2024, 6, 15), 30, 1000});
+    QStringList got;
+    for (const Agenda::Entry &e : r.entries)
+        got << e.vehicle + QLatin1Char('|') + e.what + QLatin1Char('|') + e.driver + QLatin1Char('|') + e.uid();
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("Daily|Olio (scadenza a km 20000, mancano 500 km)||chilometrico-Scadenzario_Chilometrico.pro-1@quindora"),
+                       QStringLiteral("(DR1)|Scadenza carta di pagamento|Gialli|carta-Conducenti.pro-1@quindora"),
+                       QStringLiteral("Fiat|Freni \u201cposteriori\u201d (ore 08:30)|Neri|manutenzione-2024.sca-1@quindora"),
+                       QStringLiteral("\u0160koda ") + fifty
+                           + QStringLiteral(" (ZZ999ZZ)|Tagliando|Zo\u00eb \u20acuro|tagliando-Parco_Automezzi.pro-1@quindora"),
+                   }));
+}
+
+TEST_F(AgendaTest, RowsPastTheFirstReadBlockKeepTheirPlaceAndTexts)
+{
+    // About three hundred vehicle records fill a block read at once.
+    const int count = 700;
+    ArchiveFile f;
+    f.openOrCreate(VehicleRecord::path(), VehicleRecord::layout().size());
+    for (int i = 1; i <= count; ++i)
+        f.append(makeRecord(VehicleRecord::layout(), {{"txtTarga", ("P" + QByteArray::number(i)).constData()},
+                                                      {"txtScadBollo", i % 2 ? "20/06/2024" : "21/06/2024"}})
+                     .bytes());
+    f.close();
+    const Agenda::Result r = Agenda::collect({QDate(2024, 6, 15), 30, 1000});
+    ASSERT_EQ(r.entries.size(), count);
+    // The odd positions first (the earlier date), each in archive order.
+    int at = 0;
+    for (const int first : {1, 2}) {
+        for (int position = first; position <= count; position += 2, ++at) {
+            const Agenda::Entry e = r.entries[at];
+            ASSERT_EQ(e.position, position);
+            ASSERT_EQ(e.vehicle, QStringLiteral("(P%1)").arg(position));
+        }
+    }
+}

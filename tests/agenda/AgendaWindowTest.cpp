@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -39,12 +39,17 @@ void vehicle(const char *plate, const char *revisione)
            {{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", plate}, {"txtScadRevisione", revisione}});
 }
 
-QStringList column(QTableWidget *grid, int c)
+QStringList column(QTableView *grid, int c)
 {
     QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        out << grid->item(r, c)->text();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        out << grid->model()->index(r, c).data().toString();
     return out;
+}
+
+QBrush background(QTableView *grid, int row)
+{
+    return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>();
 }
 
 // What a second, independent reader of the iCalendar format finds in the
@@ -107,15 +112,15 @@ private slots:
             dates = column(a->grdAgenda, 0);
             days = column(a->grdAgenda, 1);
             plates = column(a->grdAgenda, 3);
-            overdue = a->grdAgenda->item(0, 0)->background();
-            near = a->grdAgenda->item(1, 0)->background();
-            later = a->grdAgenda->item(dates.size() - 1, 0)->background();
+            overdue = background(a->grdAgenda, 0);
+            near = background(a->grdAgenda, 1);
+            later = background(a->grdAgenda, int(dates.size()) - 1);
             // Fewer days, typed and confirmed with Enter: remembered.
             a->txtGiorni->setFocus();
             a->txtGiorni->selectAll();
             QTest::keyClicks(a->txtGiorni, QStringLiteral("7"));
             QTest::keyClick(a->txtGiorni, Qt::Key_Return);
-            QCOMPARE(a->grdAgenda->rowCount(), 4);
+            QCOMPARE(a->grdAgenda->model()->rowCount(), 4);
             d->reject();
         };
         QTest::mouseClick(line, Qt::LeftButton);
@@ -158,7 +163,7 @@ private slots:
                                                          std::tuple{1, "TfrmScadenzario", "CAL2", "1"}}) {
             h.script.onModal = [&](QDialog *d) {
                 auto *a = qobject_cast<TfrmAgenda *>(d);
-                const QRect cell = a->grdAgenda->visualItemRect(a->grdAgenda->item(row, 3));
+                const QRect cell = a->grdAgenda->visualRect(a->grdAgenda->model()->index(row, 3));
                 QTest::mouseClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());
             };

@@ -184,6 +184,51 @@ TEST_F(ArchiveFileTest, SequentialScanCrossesReadAheadChunks)
     EXPECT_EQ(f.readNext().left(4), QByteArray("1235"));
 }
 
+TEST_F(ArchiveFileTest, BlockReadsGiveWholeRecordsInOrderAndWaitForOneStillBeingWritten)
+{
+    const int size = 1000, count = 2500;   // more than two blocks of the default buffer
+    QByteArray content;
+    for (int i = 0; i < count; ++i)
+        content += QByteArray::number(i).leftJustified(size, '.');
+    writeFile(path(), content + "xyz");
+    for (const qsizetype reserved : {qsizetype(0), qsizetype(4) << 20}) {
+        ArchiveFile f;
+        f.openForReading(path(), size);
+        QByteArray buffer;
+        buffer.reserve(reserved);
+        QByteArray seen;
+        int blocks = 0;
+        for (QByteArrayView block; !(block = f.readNextRecords(buffer)).isEmpty(); ++blocks) {
+            ASSERT_EQ(block.size() % size, 0);
+            seen += block.toByteArray();
+        }
+        EXPECT_EQ(seen, content);
+        EXPECT_EQ(blocks, reserved ? 1 : 3);
+        EXPECT_TRUE(f.readNextRecords(buffer).isEmpty());
+        // A position read on its own, then the blocks go on after it.
+        EXPECT_EQ(f.readAt(1235).left(4), QByteArray("1234"));
+        EXPECT_EQ(f.readNextRecords(buffer).first(4), QByteArrayView("1235"));
+        f.close();
+    }
+
+    // The stray bytes become a whole record written by another handle: the
+    // reader that stopped before them finds it.
+    ArchiveFile reader, writer;
+    reader.openForReading(path(), size);
+    QByteArray buffer;
+    qint64 records = 0;
+    for (QByteArrayView block; !(block = reader.readNextRecords(buffer)).isEmpty();)
+        records += block.size() / size;
+    EXPECT_EQ(records, count);
+    writer.openOrCreate(path(), size);
+    EXPECT_EQ(writer.append(QByteArray("last").leftJustified(size, '.')), count + 1);
+    writer.close();
+    const QByteArrayView added = reader.readNextRecords(buffer);
+    ASSERT_EQ(added.size(), size);
+    EXPECT_EQ(added.first(4), QByteArrayView("last"));
+    EXPECT_TRUE(reader.readNextRecords(buffer).isEmpty());
+}
+
 TEST_F(ArchiveFileTest, ReadOnlyArchiveIsRefusedAndLeftUnchanged)
 {
     const QByteArray content("AAAABBBB");
