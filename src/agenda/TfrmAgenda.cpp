@@ -256,7 +256,7 @@ void TfrmAgenda::openRow(int row)
         return;
     }
     accept();
-    Forms::showInstead(card, Forms::find(QStringLiteral("TfrmAvvio")));
+    Forms::showInstead(card, Forms::hub());
     if (auto *calendar = qobject_cast<TfrmScadenzario *>(card)) {
         // The calendar opens on the year of the appointment's file.
         calendar->txtAnno->setText(e.archive.section(QLatin1Char('.'), 0, 0));
