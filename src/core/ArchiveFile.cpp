@@ -201,6 +201,15 @@ QByteArrayView ArchiveFile::readNextView()
     return QByteArrayView(m_ahead.constData() + at, m_recordSize);
 }
 
+QByteArrayView ArchiveFile::viewAt(qint64 position)
+{
+    requireOpen();
+    if (position < 1)
+        throw ArchiveError("record position out of range");
+    m_next = position;
+    return readNextView();
+}
+
 bool ArchiveFile::atEnd()
 {
     // Records already read ahead are known to exist; past them, ask the

@@ -92,6 +92,8 @@ public:
     QByteArray readNext();
     // The next record without a copy; valid until the next call on the file.
     QByteArrayView readNextView();
+    // Record `position` the same way; the records after it are read ahead.
+    QByteArrayView viewAt(qint64 position);
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);
     // Overwrites record `position` only while it still holds `expected`;

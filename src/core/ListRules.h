@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ArchiveFile.h"
+#include "core/LineSort.h"
+#include "core/ListLines.h"
 #include "core/RecordLayout.h"
 
 #include <QByteArray>
@@ -32,12 +34,17 @@ public:
     QString build(const Record &record) const;
     // The same from raw record bytes, decoding only the fields it needs.
     QString build(const char *record) const;
+    // Appends the line of a record to a list, as its Windows-1252 bytes.
+    void appendTo(const char *record, ListLines &lines) const;
     const RecordLayout &recordLayout() const { return *m_layout; }
 
 private:
+    // Writes the line's bytes at `out`, which holds m_bound bytes; returns the end.
+    char *write(const char *record, char *out) const;
+
     struct Piece {
-        QString label;
-        QVector<int> fields;
+        QByteArray label;
+        QVector<FieldRef> fields;
         int width;
     };
     const RecordLayout *m_layout;
@@ -54,13 +61,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Scans an archive in position order and appends the lines of the records
-// the filter accepts (all when it is empty). A record whose filter throws
-// UnreadableValue is left out and counted; the count is returned. An archive
-// failure throws ArchiveError, leaving the lines found so far in `out`; more
-// than `maxLines` lines throw ArchiveTooLarge.
-int scanLines(const QString &path, int recordSize, const LineLayout &line,
-              const std::function<bool(const char *record)> &filter, QStringList &out,
+// Scans an archive of the line's record layout in position order and
+// appends the lines of the records the filter accepts (all when it is
+// empty). A record whose filter throws UnreadableValue is left out and
+// counted; the count is returned. An archive failure throws ArchiveError,
+// leaving the lines found so far in `out`; more than `maxLines` lines throw
+// ArchiveTooLarge and leave none.
+int scanLines(const QString &path, const LineLayout &line, const std::function<bool(const char *record)> &filter, ListLines &out,
               qint64 maxLines = kMaxListLines);
 
 // The one-line notice of a list that left out `excluded` records, and the
@@ -68,18 +75,14 @@ int scanLines(const QString &path, int recordSize, const LineLayout &line,
 QString excludedNotice(int excluded);
 QString excludedTotalMark(int excluded);
 
-// Ordering of list lines: case of A to Z ignored, then character by
-// character; equal lines keep the order in which they were added.
-bool lineLess(QStringView a, QStringView b);
-void sortLines(QStringList &lines);
-
-// Gives the memory of the lists let go back to the system; the allocator
-// would otherwise keep it, a line at a time, for later use.
+// Hands the memory of the lists let go back to the system at once, rather
+// than keeping it for the next list.
 void releaseListMemory();
 
 // "Trova" inside a list: returns the line to select, or -1 when none
 // matches (the selection stays). `previous` is updated.
 int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous);
+int findInList(const ListLines &lines, int selected, const QString &typed, QString &previous);
 
 // The search match rule: every criterion in use (not blank once trimmed) is
 // a case-insensitive (A to Z) substring of its field, spaces as typed.
@@ -92,8 +95,7 @@ public:
 
 private:
     struct Criterion {
-        int offset;
-        int capacity;
+        FieldRef field;
         QByteArray needle;   // lower-cased Windows-1252 bytes
         bool impossible;     // holds a character no field can hold
     };

@@ -111,10 +111,10 @@ void SearchDialog::btnCercaClick()
     }
     lblConta->setText(QString::number(inUse));
     const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
-    QStringList lines;
+    ListLines lines;
     int excluded = 0;
     try {
-        excluded = scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
+        excluded = scanLines(m_setup.source.path(), *m_setup.source.line,
                              [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const ArchiveTooLarge &) {
         lblAttendere->hide();
@@ -125,7 +125,7 @@ void SearchDialog::btnCercaClick()
         Platform::plain(this, accessFailureText());
         return;
     }
-    sortLines(lines);
+    lines.sort();
     const qsizetype found = lines.size();
     lstRecords->linesModel()->setLines(std::move(lines));
     lblTrovate->setText(m_setup.countPrefix + QString::number(found) + QStringLiteral(" schede"));
@@ -144,7 +144,7 @@ void SearchDialog::handOff()
     if (row >= 0) {
         for (const HandOff &h : std::as_const(m_setup.handOffs)) {
             if (token == QLatin1String(h.token)) {
-                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), h.apply);
+                ListOps::openFromList(m_setup.source, lstRecords->line(row), h.apply);
                 break;
             }
         }
