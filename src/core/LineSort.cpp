@@ -164,8 +164,8 @@ void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, Lin
     for (;;) {
         bool more = false, same = true;
         for (LineEntry *e = first; e != last; ++e) {
-            if (last - e > 8)
-                __builtin_prefetch(g.key(e[8]) + depth);   // keys lie in arrival order, not in the group's
+            if (last - e > 32)
+                __builtin_prefetch(g.key(e[32]) + depth);   // keys lie in arrival order, not in the group's
             e->digit = digitAt<Keys>(g, *e, depth);
             more = more || int(e->length) > depth + 8;
             same = same && e->digit == first->digit;
@@ -182,8 +182,11 @@ void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, Lin
         if (!same)
             break;
         int shared = INT_MAX;
-        for (LineEntry *e = first + 1; e != last; ++e)
+        for (LineEntry *e = first + 1; e != last; ++e) {
+            if (last - e > 32)
+                __builtin_prefetch(g.key(e[32]) + depth + 8);
             shared = std::min(shared, agreeFrom<Keys>(g, *first, *e, depth + 8));
+        }
         depth = std::max(depth + 8, shared);
     }
     sortByDigit(first, last, scratch);

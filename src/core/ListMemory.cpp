@@ -105,10 +105,16 @@ ListBuffer &ListBuffer::operator=(ListBuffer &&other) noexcept
 void ListBuffer::grow(size_t bytes)
 {
     if (!m_data) {
-        // The pooled mapping that has most ready.
+        // The smallest pooled mapping that has enough ready, else the one
+        // that has most: each buffer tends to get back its own.
         std::lock_guard<std::mutex> lock(poolLock());
         auto &p = pool();
-        auto best = std::max_element(p.begin(), p.end(), [](const Pooled &a, const Pooled &b) { return a.usable < b.usable; });
+        auto best = std::min_element(p.begin(), p.end(), [bytes](const Pooled &a, const Pooled &b) {
+            const bool aFits = a.usable >= bytes, bFits = b.usable >= bytes;
+            if (aFits != bFits)
+                return aFits;
+            return aFits ? a.usable < b.usable : a.usable > b.usable;
+        });
         if (best != p.end()) {
             m_data = best->data;
             m_mapped = best->mapped;

@@ -36,6 +36,15 @@ public:
     QString build(const char *record) const;
     // Appends the line of a record to a list, as its Windows-1252 bytes.
     void appendTo(const char *record, ListLines &lines) const;
+    // Asks the processor for the fields of a record the scan reaches next.
+    void prefetch(const char *record) const
+    {
+        for (const Piece &p : m_pieces)
+            for (const FieldRef &f : p.fields) {
+                __builtin_prefetch(record + f.offset);
+                __builtin_prefetch(record + f.offset + f.capacity);
+            }
+    }
     const RecordLayout &recordLayout() const { return *m_layout; }
 
 private:

@@ -149,7 +149,19 @@ private:
 
 void SheetCell::append(QStringView text)
 {
-    m_bytes.append(Cp1252::encode(text));
+    // Most texts are held by the code page as they are, a byte a unit; the
+    // rest go through the encoder, which also composes accents (0x80 to
+    // 0x9F stand for other characters in the code page).
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() < 0x100); });
+    if (!plain) {
+        m_bytes.append(Cp1252::encode(text));
+        return;
+    }
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + text.size());
+    char *out = m_bytes.data() + at;
+    for (QChar c : text)
+        *out++ = char(c.unicode());
 }
 
 class SheetCellAccess
