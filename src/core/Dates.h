@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QDate>
 #include <QStringList>
 
-// The dates the forms compose from a day, a month name and a year.
-namespace Dates {
+// Dates as the forms write and compose them.
+namespace FormRules {
+
+// "dd/mm/yyyy", the format of every date the program writes.
+QString formatDate(const QDate &date);
+QDate parseDate(QStringView text);
+// The same from single-byte text (a record field).
+QDate parseDate(const char *latin1, qsizetype length);
+bool parseDateParts(const char *latin1, qsizetype length, int *year, int *month, int *day);
+
 // "Gennaio" to "Dicembre".
 const QStringList &monthNames();
 // "01" to "31", the items of the day drop-downs.
@@ -14,4 +23,5 @@ int monthNumber(QStringView name);
 // Trimmed day + "/" + two-digit month + "/" + trimmed year; empty when the
 // month names no month. The text may still not be a date (31/02).
 QString composeDate(QStringView day, QStringView month, QStringView year);
-}
+
+} // namespace FormRules

@@ -20,15 +20,6 @@ QString fitColumn(QStringView text, int width)
     return out;
 }
 
-QString lowerAZ(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar &c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
 LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePiece> pieces)
     : m_layout(&layout)
 {

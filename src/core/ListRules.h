@@ -4,6 +4,7 @@
 #include "core/LineSort.h"
 #include "core/ListLines.h"
 #include "core/RecordLayout.h"
+#include "core/TextRules.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -111,5 +112,3 @@ private:
     QVector<Criterion> m_criteria;
 };
 
-// Folds A to Z into a to z, nothing else.
-QString lowerAZ(QStringView text);

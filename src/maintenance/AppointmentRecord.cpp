@@ -29,18 +29,18 @@ QString path(QStringView year)
 
 const QStringList &monthNames()
 {
-    return Dates::monthNames();
+    return FormRules::monthNames();
 }
 
 QString monthNumber(QStringView name)
 {
-    const int m = Dates::monthNumber(name);
+    const int m = FormRules::monthNumber(name);
     return m ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString();
 }
 
 QString composeDate(QStringView day, QStringView month, QStringView year)
 {
-    return Dates::composeDate(day, month, year);
+    return FormRules::composeDate(day, month, year);
 }
 
 namespace {

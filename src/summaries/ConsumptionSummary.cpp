@@ -40,22 +40,22 @@ int dayKey(int year, int month, int day)
 
 const QStringList &dayItems()
 {
-    return Dates::dayItems();
+    return FormRules::dayItems();
 }
 
 const QStringList &monthItems()
 {
-    return Dates::monthNames();
+    return FormRules::monthNames();
 }
 
 int monthNumber(QStringView text)
 {
-    return Dates::monthNumber(text);
+    return FormRules::monthNumber(text);
 }
 
 QString composeDate(QStringView day, QStringView month, QStringView year)
 {
-    return Dates::composeDate(day, month, year);
+    return FormRules::composeDate(day, month, year);
 }
 
 int criteriaInUse(const Criteria &criteria)
