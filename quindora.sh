@@ -64,6 +64,7 @@ case "${1:-}" in
   bench)
     build
     "$BUILD_DIR/bench/archive_bench"
+    "$BUILD_DIR/bench/lists_bench"
     "$BUILD_DIR/bench/summary_bench"
     "$BUILD_DIR/bench/gate_bench"
     "$BUILD_DIR/bench/calendar_bench"

@@ -2,6 +2,7 @@
 // the floor of reading the same file into memory with no decoding.
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
+#include "core/ExportRows.h"
 #include "core/ListRules.h"
 #include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
@@ -22,17 +23,24 @@ namespace {
 constexpr int kVehicles = 100000;
 
 struct Archive : GeneratedFile {
-    Archive()
+    explicit Archive(int vehicles)
         : GeneratedFile(QStringLiteral("Parco_Automezzi.pro"))
     {
-        writeVehicles(*this, kVehicles);
+        writeVehicles(*this, vehicles);
         finish();
     }
 };
 
 Archive &archive()
 {
-    static Archive a;
+    static Archive a(kVehicles);
+    return a;
+}
+
+// Three times as many vehicles (1 GB), made only when its cases run.
+Archive &largeArchive()
+{
+    static Archive a(3 * kVehicles);
     return a;
 }
 
@@ -47,10 +55,9 @@ void BM_SearchTwoCriteria(benchmark::State &state)
     const QString path = archive().path;
     qsizetype hits = 0;
     for (auto _ : state) {
-        QStringList lines;
-        scanLines(path, VehicleRecord::layout().size(), VehicleLists::searchLine(),
-                  [&rule](const char *r) { return rule.matches(r); }, lines);
-        sortLines(lines);
+        ListLines lines;
+        scanLines(path, VehicleLists::searchLine(), [&rule](const char *r) { return rule.matches(r); }, lines);
+        lines.sort();
         hits = lines.size();
         benchmark::DoNotOptimize(lines);
     }
@@ -58,49 +65,57 @@ void BM_SearchTwoCriteria(benchmark::State &state)
 }
 
 // The road tax list's lines, unsorted.
-QStringList roadTaxLines(const QString &path)
+ListLines roadTaxLines(const QString &path)
 {
-    const RecordLayout &l = VehicleRecord::layout();
-    const int field = l.indexOf(QStringLiteral("txtScadBollo"));
-    const int offset = l.offset(field), capacity = l.capacity(field);
+    const FieldRef bollo = VehicleRecord::layout().field("txtScadBollo");
     const QDate today(2024, 6, 10);
-    QStringList lines;
-    scanLines(path, l.size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
-              [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, today); }, lines);
+    ListLines lines;
+    scanLines(path, VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+              [&](const char *r) { return VehicleLists::isDue(r, bollo, today); }, lines);
     return lines;
 }
 
 // The road tax list as its window fills it: built and sorted.
-QStringList roadTaxList(const QString &path)
+ListLines roadTaxList(const QString &path)
 {
-    QStringList lines = roadTaxLines(path);
-    sortLines(lines);
+    ListLines lines = roadTaxLines(path);
+    lines.sort();
     return lines;
 }
 
 void BM_DeadlineListAll(benchmark::State &state)
 {
     const QString path = archive().path;   // made before the clock starts
-    qsizetype listed = 0;
-    for (auto _ : state) {
-        QStringList lines = roadTaxList(path);
-        listed = lines.size();
-        benchmark::DoNotOptimize(lines);
-    }
-    state.counters["listed"] = double(listed);
+    runList(state, [&] { return roadTaxList(path); });
+}
+
+void BM_ReadFloor300k(benchmark::State &state)
+{
+    readWhole(state, largeArchive().path);
+}
+
+void BM_DeadlineListAll300k(benchmark::State &state)
+{
+    const QString path = largeArchive().path;
+    runList(state, [&] { return roadTaxList(path); });
 }
 
 // The list the first time, in a fresh process; its counters tell what the
-// process held once the list was built, and what it still held after the
-// list was let go as its window lets it go, beyond what it held before.
+// process held once the list was built and the minor page faults that took,
+// what it kept once the window let the list go (kept for the next opening),
+// and what it still held once that memory went back as after a long idle.
 const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
     const double before = residentMB();
-    QStringList lines;
+    const long faultsBefore = minorFaults();
+    ListLines lines;
     const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
+    const long faults = minorFaults() - faultsBefore;
     const double built = residentMB();
-    lines = QStringList();
+    lines = ListLines();
+    const double kept = residentMB();
     releaseListMemory();
-    onceCounters() << QStringLiteral("listedMB=%1").arg(built - before) << QStringLiteral("keptMB=%1").arg(residentMB() - before);
+    onceCounters() << QStringLiteral("listedMB=%1").arg(built - before) << QStringLiteral("faults=%1").arg(faults)
+                   << QStringLiteral("keptMB=%1").arg(kept - before) << QStringLiteral("idleMB=%1").arg(residentMB() - before);
     return ms;
 }).second;
 
@@ -109,23 +124,43 @@ void BM_DeadlineListFirstRun(benchmark::State &state)
     firstRun(state, "list", {archive().path});
 }
 
+// The list opened a second time in the same process, after the window let
+// the first one go.
+const bool reopenOnce = onceTasks().emplace("reopen", [](const QStringList &args) {
+    {
+        ListLines first = roadTaxList(args.at(0));
+        benchmark::DoNotOptimize(first);
+    }
+    const long faultsBefore = minorFaults();
+    ListLines lines;
+    const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
+    onceCounters() << QStringLiteral("faults=%1").arg(minorFaults() - faultsBefore);
+    return ms;
+}).second;
+
+void BM_DeadlineListReopened(benchmark::State &state)
+{
+    firstRun(state, "reopen", {archive().path});
+}
+
 // The deadline list in two halves: building the lines, and sorting them.
 void BM_DeadlineLinesUnsorted(benchmark::State &state)
 {
     const QString path = archive().path;
     for (auto _ : state) {
-        QStringList lines = roadTaxLines(path);
+        ListLines lines = roadTaxLines(path);
         benchmark::DoNotOptimize(lines);
     }
 }
 
 void BM_SortLines(benchmark::State &state)
 {
-    QStringList all;
-    scanLines(archive().path, VehicleRecord::layout().size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo), {}, all);
     for (auto _ : state) {
-        QStringList lines = all;
-        sortLines(lines);
+        state.PauseTiming();
+        ListLines lines;
+        scanLines(archive().path, VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo), {}, lines);
+        state.ResumeTiming();
+        lines.sort();
         benchmark::DoNotOptimize(lines);
     }
 }
@@ -176,6 +211,35 @@ void BM_ExportWriter(benchmark::State &state)
     state.counters["rows"] = double(archiveRows().size());
 }
 
+// The export as its window makes it: every row read from the archive and
+// written, the cells straight from the records' bytes.
+void writeAllRows(const QString &archivePath, const QString &path)
+{
+    const RecordLayout &layout = VehicleRecord::layout();
+    QVector<ExportCells> cells;
+    for (const auto &c : VehicleLists::exportColumns())
+        cells.append(ExportCells(layout, {QLatin1String(c.field)}));
+    ExportRecords records({archivePath}, layout.size());
+    ArchiveFile counted;
+    counted.openOrCreate(archivePath, layout.size());
+    const int rows = int(counted.recordCount());
+    counted.close();
+    const char *record = nullptr;
+    SpreadsheetWriter::writeFile(path, VehicleLists::exportSheetName(), VehicleLists::sheetColumns(), rows,
+                                 [&](int r, int c, SheetCell &cell) {
+                                     if (c == 0)
+                                         record = records.row(r);
+                                     cells[c].write(record, cell);
+                                 });
+}
+
+void BM_ExportAllRows(benchmark::State &state)
+{
+    const QString path = exportPath();
+    for (auto _ : state)
+        writeAllRows(archive().path, path);
+}
+
 // Writing the bytes the export writes, with nothing to work out.
 void BM_WriteFloor(benchmark::State &state)
 {
@@ -209,10 +273,14 @@ REPEATED(BM_ReadFloor)->MinTime(0.5);
 REPEATED(BM_SearchTwoCriteria)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll)->MinTime(0.5);
 REPEATED(BM_DeadlineListFirstRun)->Iterations(1)->UseManualTime();
+REPEATED(BM_DeadlineListReopened)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineLinesUnsorted)->MinTime(0.5);
 REPEATED(BM_SortLines)->MinTime(0.5);
 REPEATED(BM_WriteFloor)->Iterations(2);
 REPEATED(BM_ExportWriter)->Iterations(2);
 REPEATED(BM_ExportWriterFirstRun)->Iterations(1)->UseManualTime();
+REPEATED(BM_ExportAllRows)->Iterations(2);
+REPEATED(BM_ReadFloor300k)->MinTime(0.5);
+REPEATED(BM_DeadlineListAll300k)->MinTime(0.5);
 
 QUINDORA_BENCH_MAIN();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 // A generated archive in a temporary folder, written in large chunks.
@@ -163,6 +164,27 @@ inline double residentMB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// Builds a list as its window does, again and again, and counts its lines.
+template <typename Build>
+void runList(benchmark::State &state, const Build &build)
+{
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        auto lines = build();
+        listed = lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+// Minor page faults of this process so far.
+inline long minorFaults()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 inline double minimumOf(const std::vector<double> &v)

@@ -75,13 +75,7 @@ void BM_ReadFloor(benchmark::State &state)
 void summary(benchmark::State &state, const ConsumptionSummary::Criteria &criteria)
 {
     const QString path = trips().path;
-    qsizetype listed = 0;
-    for (auto _ : state) {
-        ConsumptionSummary::Summary s = ConsumptionSummary::build(path, criteria);
-        listed = s.lines.size();
-        benchmark::DoNotOptimize(s);
-    }
-    state.counters["listed"] = double(listed);
+    runList(state, [&] { return ConsumptionSummary::build(path, criteria).lines; });
 }
 
 // Plate and destination criteria over ten months.
@@ -99,11 +93,12 @@ void BM_SummaryAllTrips(benchmark::State &state)
 // The sort alone, on the lines of every trip.
 void BM_SortSummaryLines(benchmark::State &state)
 {
-    QStringList all;
-    scanLines(trips().path, TripRecord::layout().size(), ConsumptionSummary::line(), {}, all);
     for (auto _ : state) {
-        QStringList lines = all;
-        sortLines(lines);
+        state.PauseTiming();
+        ListLines lines;
+        scanLines(trips().path, ConsumptionSummary::line(), {}, lines);
+        state.ResumeTiming();
+        lines.sort();
         benchmark::DoNotOptimize(lines);
     }
 }

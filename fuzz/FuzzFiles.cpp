@@ -256,7 +256,7 @@ void checkCosts(FuzzInput &in, const QByteArray &header)
         total = Ref::add(total, Ref::rounded(v, 2));
     }
     const CostRecord::Costs costs = CostRecord::read(path);
-    FUZZ_CHECK(costs.lines == lines);
+    FUZZ_CHECK(costs.lines.toStringList() == lines);
     FUZZ_CHECK(costs.total == Ref::amountText(total, 2));
     FUZZ_CHECK(costs.excluded == excluded);
 }
@@ -304,7 +304,7 @@ void checkConsumption(FuzzInput &in, const QByteArray &header)
     std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return Ref::foldAZ(a) < Ref::foldAZ(b); });
 
     const ConsumptionSummary::Summary summary = ConsumptionSummary::build(TripRecord::path(), criteria);
-    FUZZ_CHECK(summary.lines == lines);
+    FUZZ_CHECK(summary.lines.toStringList() == lines);
     FUZZ_CHECK(summary.excluded == excluded);
     FUZZ_CHECK(summary.litres == Ref::text(litres) && summary.km == Ref::text(km));
     FUZZ_CHECK(summary.cost == Ref::amountText(cost, 4));

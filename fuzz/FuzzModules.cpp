@@ -201,7 +201,7 @@ void checkVehicles(const Record &record, const char *raw, const QDate &today)
         // Two days in turn: the list's cached limit follows the day asked.
         for (const QDate &day : {today, today.addDays(1), today}) {
             bool fromField = false, fromText = false;
-            const bool unreadable = throws<UnreadableValue>([&] { fromField = VehicleLists::isDue(raw + layout.offset(f), layout.capacity(f), day); });
+            const bool unreadable = throws<UnreadableValue>([&] { fromField = VehicleLists::isDue(raw, layout.field(f), day); });
             FUZZ_CHECK(unreadable == throws<UnreadableValue>([&] { fromText = VehicleLists::isDue(shown, day); }));
             FUZZ_CHECK(unreadable == (!shown.isEmpty() && !date.isValid()));
             if (!unreadable) {

@@ -178,14 +178,13 @@ QByteArrayView ArchiveFile::readNextView()
             throw ArchiveError("read past the last record");
         if (!m_file.seek((m_next - 1) * m_recordSize))
             throw ArchiveError("cannot position in the archive");
-        // The buffer is kept between chunks, and between archives read with
-        // the same object, so that its pages are touched once.
-        if (m_aheadStore.capacity() < kReadAheadBytes)
-            m_aheadStore.reserve(kReadAheadBytes);
-        m_aheadStore.resize(wanted * m_recordSize);
+        // The buffer is kept between chunks, and comes from the memory the
+        // lists keep, so that its pages are touched once in a process.
+        const qint64 size = wanted * m_recordSize;
+        m_aheadStore.reserve(size_t(std::max(size, kReadAheadBytes)));
         qint64 got = 0;
-        while (got < m_aheadStore.size()) {
-            const qint64 n = m_file.read(m_aheadStore.data() + got, m_aheadStore.size() - got);
+        while (got < size) {
+            const qint64 n = m_file.read(m_aheadStore.data() + got, size - got);
             if (n <= 0)
                 break;
             got += n;
@@ -193,7 +192,7 @@ QByteArrayView ArchiveFile::readNextView()
         got -= got % m_recordSize;
         if (got <= 0)
             throw ArchiveError("cannot read the archive");
-        m_ahead = QByteArrayView(m_aheadStore.constData(), got);
+        m_ahead = QByteArrayView(m_aheadStore.data(), got);
         m_aheadFirst = m_next;
     }
     const qint64 at = (m_next - m_aheadFirst) * m_recordSize;
@@ -224,6 +223,41 @@ QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer)
     got -= got % m_recordSize;
     m_next += got / m_recordSize;
     return QByteArrayView(buffer.constData(), got);
+}
+
+qint64 ArchiveFile::readRecordsAt(qint64 position, char *into, qint64 maxRecords) const
+{
+    requireOpen();
+    const qint64 wanted = maxRecords * m_recordSize;
+    qint64 got = 0;
+#ifdef Q_OS_UNIX
+    const int fd = m_file.handle();
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd, into + got, size_t(wanted - got), off_t((position - 1) * m_recordSize + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ArchiveError("cannot read the archive");
+        if (n == 0)
+            break;
+        got += n;
+    }
+#else
+    QFile file(m_file.fileName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek((position - 1) * m_recordSize))
+        throw ArchiveError("cannot read the archive");
+    got = std::max<qint64>(0, file.read(into, wanted));
+#endif
+    return got / m_recordSize;
+}
+
+QByteArrayView ArchiveFile::viewAt(qint64 position)
+{
+    requireOpen();
+    if (position < 1)
+        throw ArchiveError("record position out of range");
+    m_next = position;
+    return readNextView();
 }
 
 bool ArchiveFile::atEnd()

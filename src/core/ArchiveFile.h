@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "core/ListMemory.h"
+
 #include <stdexcept>
 
 // Any failure to open, create, position, read, write or close an archive.
@@ -97,6 +99,13 @@ public:
     // record. A scan that keeps its buffer from one run to the next touches
     // its pages once.
     QByteArrayView readNextRecords(QByteArray &buffer);
+    // Record `position` the same way; the records after it are read ahead.
+    QByteArrayView viewAt(qint64 position);
+    // Reads whole records from `position` on into `into` (room for
+    // `maxRecords`) without moving the file's place, so that another thread
+    // may do it; returns how many. Throws ArchiveError.
+    qint64 readRecordsAt(qint64 position, char *into, qint64 maxRecords) const;
+    int recordSize() const { return m_recordSize; }
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);
     // Overwrites record `position` only while it still holds `expected`;
@@ -126,7 +135,7 @@ private:
     QFile m_file;
     int m_recordSize = 0;
     qint64 m_next = 1;            // position the next sequential read returns
-    QByteArray m_aheadStore;      // buffer of the records read ahead
+    ListBuffer m_aheadStore;      // buffer of the records read ahead, kept for the next file
     QByteArrayView m_ahead;       // the part of it that holds whole records
     qint64 m_aheadFirst = 0;      // position of the first record in m_ahead
 };

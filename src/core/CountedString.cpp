@@ -1,5 +1,7 @@
 #include "core/CountedString.h"
 
+#include "core/RecordLayout.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -103,8 +105,7 @@ QByteArray encode(QStringView text, int capacity)
 
 QString decode(const char *field, int capacity)
 {
-    const int length = std::min<int>(static_cast<unsigned char>(field[0]), capacity);
-    return trimControl(Cp1252::decode(field + 1, length));
+    return FieldRef{0, capacity}.string(field);
 }
 
 } // namespace CountedString

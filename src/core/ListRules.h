@@ -1,49 +1,17 @@
 #pragma once
 
 #include "core/ArchiveFile.h"
+#include "core/LineLayout.h"
+#include "core/LineSort.h"
+#include "core/ListLines.h"
+#include "core/MatchRule.h"
 #include "core/RecordLayout.h"
+#include "core/TextRules.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QStringList>
-#include <QVector>
 
 #include <functional>
 #include <stdexcept>
-#include <initializer_list>
-
-// Fixed-width text lines of the summary lists and search results.
-
-// The text followed by spaces, cut to exactly `width` characters.
-QString fitColumn(QStringView text, int width);
-
-// One piece of a line: a fixed label, or one or more record fields joined
-// by single spaces, fitted to a width (-1: the last column, not cut).
-struct LinePiece {
-    const char *label = nullptr;
-    std::initializer_list<const char *> fields = {};
-    int width = -1;
-};
-
-class LineLayout
-{
-public:
-    LineLayout(const RecordLayout &layout, std::initializer_list<LinePiece> pieces);
-    QString build(const Record &record) const;
-    // The same from raw record bytes, decoding only the fields it needs.
-    QString build(const char *record) const;
-    const RecordLayout &recordLayout() const { return *m_layout; }
-
-private:
-    struct Piece {
-        QString label;
-        QVector<int> fields;
-        int width;
-    };
-    const RecordLayout *m_layout;
-    QVector<Piece> m_pieces;
-    int m_bound = 0;   // the longest line the pieces can make
-};
 
 // A value of a record that a list, count or total needs cannot be read (a
 // date or number that does not parse): the record is left out, the scan
@@ -54,13 +22,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Scans an archive in position order and appends the lines of the records
-// the filter accepts (all when it is empty). A record whose filter throws
-// UnreadableValue is left out and counted; the count is returned. An archive
-// failure throws ArchiveError, leaving the lines found so far in `out`; more
-// than `maxLines` lines throw ArchiveTooLarge.
-int scanLines(const QString &path, int recordSize, const LineLayout &line,
-              const std::function<bool(const char *record)> &filter, QStringList &out,
+// Scans an archive of the line's record layout in position order and
+// appends the lines of the records the filter accepts (all when it is
+// empty). A record whose filter throws UnreadableValue is left out and
+// counted; the count is returned. An archive failure throws ArchiveError,
+// leaving the lines found so far in `out`; more than `maxLines` lines throw
+// ArchiveTooLarge and leave none.
+int scanLines(const QString &path, const LineLayout &line, const std::function<bool(const char *record)> &filter, ListLines &out,
               qint64 maxLines = kMaxListLines);
 
 // The one-line notice of a list that left out `excluded` records, and the
@@ -68,37 +36,6 @@ int scanLines(const QString &path, int recordSize, const LineLayout &line,
 QString excludedNotice(int excluded);
 QString excludedTotalMark(int excluded);
 
-// Ordering of list lines: case of A to Z ignored, then character by
-// character; equal lines keep the order in which they were added.
-bool lineLess(QStringView a, QStringView b);
-void sortLines(QStringList &lines);
-
-// Gives the memory of the lists let go back to the system; the allocator
-// would otherwise keep it, a line at a time, for later use.
+// Hands the memory of the lists let go back to the system at once, rather
+// than keeping it for the next list.
 void releaseListMemory();
-
-// "Trova" inside a list: returns the line to select, or -1 when none
-// matches (the selection stays). `previous` is updated.
-int findInList(const QStringList &lines, int selected, const QString &typed, QString &previous);
-
-// The search match rule: every criterion in use (not blank once trimmed) is
-// a case-insensitive (A to Z) substring of its field, spaces as typed.
-class MatchRule
-{
-public:
-    MatchRule(const RecordLayout &layout, const QVector<QPair<const char *, QString>> &criteria);
-    int inUse() const { return int(m_criteria.size()); }
-    bool matches(const char *record) const;
-
-private:
-    struct Criterion {
-        int offset;
-        int capacity;
-        QByteArray needle;   // lower-cased Windows-1252 bytes
-        bool impossible;     // holds a character no field can hold
-    };
-    QVector<Criterion> m_criteria;
-};
-
-// Folds A to Z into a to z, nothing else.
-QString lowerAZ(QStringView text);

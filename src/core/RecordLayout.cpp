@@ -3,6 +3,7 @@
 #include "core/CountedString.h"
 
 #include <stdexcept>
+#include <string>
 
 RecordLayout::RecordLayout(std::initializer_list<FieldDef> fields)
     : m_fields(fields)
@@ -22,6 +23,35 @@ int RecordLayout::indexOf(const QString &name) const
         if (name == QLatin1String(m_fields[i].name))
             return i;
     return -1;
+}
+
+FieldRef RecordLayout::field(const char *name) const
+{
+    const int i = indexOf(QLatin1String(name));
+    if (i < 0)
+        throw std::invalid_argument(std::string("no record field ") + name);
+    return field(i);
+}
+
+QString FieldRef::string(const char *record) const
+{
+    const QByteArrayView t = text(record);
+    return Cp1252::decode(t.data(), int(t.size()));
+}
+
+bool FieldRef::equals(const char *record, QStringView other) const
+{
+    const QByteArrayView t = text(record);
+    if (t.size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const auto b = static_cast<unsigned char>(t[i]);
+        if (b >= 0x80 && b < 0xA0)
+            return string(record) == other;   // these bytes decode beyond U+00FF
+        if (other[i].unicode() != b)
+            return false;
+    }
+    return true;
 }
 
 Record::Record(const RecordLayout &layout)

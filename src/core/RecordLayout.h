@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVector>
 
@@ -11,6 +12,42 @@
 struct FieldDef {
     const char *name;
     int capacity;
+};
+
+// A ticked box as the archives hold it: "Sì", in Windows-1252.
+inline constexpr QByteArrayView kTickedBytes("S\xEC", 2);
+// The same as a text.
+inline QString tickedText()
+{
+    return QStringLiteral("S\u00ec");
+}
+
+// One field of a layout, read straight from the bytes of a record.
+struct FieldRef {
+    int offset = 0;
+    int capacity = 0;
+
+    // The stored text as bytes: the length byte clamped to the capacity,
+    // bytes of 32 or less trimmed at both ends.
+    QByteArrayView text(const char *record) const
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(record + offset);
+        int length = p[0] < capacity ? p[0] : capacity;
+        ++p;
+        while (length > 0 && p[0] <= 32) {
+            ++p;
+            --length;
+        }
+        while (length > 0 && p[length - 1] <= 32)
+            --length;
+        return QByteArrayView(reinterpret_cast<const char *>(p), length);
+    }
+    // The same, decoded.
+    QString string(const char *record) const;
+    // The decoded text equals `other`, without decoding it.
+    bool equals(const char *record, QStringView other) const;
+    // The box is ticked: the text is "Sì".
+    bool ticked(const char *record) const { return text(record) == kTickedBytes; }
 };
 
 class RecordLayout
@@ -25,6 +62,9 @@ public:
     int offset(int i) const { return m_offsets[i]; }
     // -1 when the layout has no field of that name.
     int indexOf(const QString &name) const;
+    // The field of that name, which the layout must have.
+    FieldRef field(const char *name) const;
+    FieldRef field(int i) const { return {offset(i), capacity(i)}; }
 
 private:
     QVector<FieldDef> m_fields;

@@ -18,9 +18,8 @@ constexpr qsizetype kFlushAt = 1 << 20;
 // Excel reads the mso number format, LibreOffice the sdnum attribute.
 constexpr char kDataCell[] = "<td style=\"text-align: left; mso-number-format:'\\@';\" sdnum=\"1040;0;@\">";
 
-// What a cell's unit below 0x100 needs: nothing, an entity, or the encoder
-// (0x80 to 0x9F stand for other characters in the code page).
-constexpr quint8 kEntity = 1, kEncoded = 2;
+// The bytes a cell must write as entities.
+constexpr quint8 kEntity = 1;
 
 const std::array<quint8, 256> &unitKinds()
 {
@@ -28,8 +27,6 @@ const std::array<quint8, 256> &unitKinds()
         std::array<quint8, 256> k{};
         for (char c : {'&', '<', '>', '"', '\n', '\r'})
             k[size_t(c)] = kEntity;
-        for (int u = 0x80; u < 0xA0; ++u)
-            k[size_t(u)] = kEncoded;
         return k;
     }();
     return kinds;
@@ -62,36 +59,31 @@ public:
         put(digits.constData(), digits.size());
         return *this;
     }
-    // Cell text, trimmed as the archives trim: markup characters as
-    // entities and inner line breaks as character references, so a text
-    // can neither change the table nor break the file's single line.
-    Out &cell(QStringView text)
+    // Cell text as code-page bytes, trimmed as the archives trim: markup
+    // characters as entities and inner line breaks as character
+    // references, so a text can neither change the table nor break the
+    // file's single line.
+    Out &cell(QByteArrayView bytes)
     {
-        qsizetype from = 0, to = text.size();
-        while (from < to && text[from].unicode() <= 32)
-            ++from;
-        while (to > from && text[to - 1].unicode() <= 32)
-            --to;
-        text = text.sliced(from, to - from);
-        // Most texts are held by the code page as they are, a byte a unit,
-        // and need no entity; the rest go through the encoder, which also
-        // composes accents, and the escaping.
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        qsizetype n = bytes.size();
+        while (n > 0 && p[0] <= 32) {
+            ++p;
+            --n;
+        }
+        while (n > 0 && p[n - 1] <= 32)
+            --n;
         const std::array<quint8, 256> &kinds = unitKinds();
         quint8 kind = 0;
-        for (QChar c : text)
-            kind |= c.unicode() < 0x100 ? kinds[c.unicode()] : kEncoded;
-        if (kind == 0) {
-            reserve(text.size());
-            for (QChar c : text)
-                *m_at++ = char(c.unicode());
-        } else if (kind & kEncoded) {
-            const QByteArray bytes = Cp1252::encode(text);
-            escape(bytes.begin(), bytes.end());
-        } else {
-            escape(text.begin(), text.end());
-        }
+        for (qsizetype i = 0; i < n; ++i)
+            kind |= kinds[p[i]];
+        if (kind & kEntity)
+            escape(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(p + n));
+        else
+            put(reinterpret_cast<const char *>(p), n);
         return *this;
     }
+
     void flush()
     {
         const qint64 size = m_at - m_store.get();
@@ -120,9 +112,8 @@ private:
         std::memcpy(m_at, bytes, size_t(size));
         m_at += size;
     }
-    // Code page bytes (or units below 0x100), escaped.
-    template <typename Unit>
-    void escape(const Unit *p, const Unit *end)
+    // Code page bytes, escaped.
+    void escape(const char *p, const char *end)
     {
         reserve(6 * (end - p));   // "&quot;" is the longest
         char *out = m_at;
@@ -140,7 +131,6 @@ private:
         }
         m_at = out;
     }
-    static unsigned char byteOf(QChar c) { return static_cast<unsigned char>(c.unicode()); }
     static unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
     template <size_t N>
     static char *entity(char *out, const char (&text)[N])
@@ -157,10 +147,32 @@ private:
 
 } // namespace
 
+void SheetCell::append(QStringView text)
+{
+    // Most texts are held by the code page as they are, a byte a unit; the
+    // rest go through the encoder, which also composes accents (0x80 to
+    // 0x9F stand for other characters in the code page).
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() < 0x100); });
+    if (!plain) {
+        m_bytes.append(Cp1252::encode(text));
+        return;
+    }
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + text.size());
+    char *out = m_bytes.data() + at;
+    for (QChar c : text)
+        *out++ = char(c.unicode());
+}
+
+class SheetCellAccess
+{
+public:
+    static QByteArray &bytes(SheetCell &c) { return c.m_bytes; }
+};
+
 namespace SpreadsheetWriter {
 
-void write(QIODevice &device, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
-           const std::function<QString(int, int)> &cell)
+void write(QIODevice &device, const QString &sheetName, const QVector<SheetColumn> &columns, int rows, const CellWriter &cell)
 {
     Out out(device);
     out << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
@@ -195,11 +207,16 @@ void write(QIODevice &device, const QString &sheetName, const QVector<SheetColum
     for (const SheetColumn &c : columns)
         out << "<td style=\"text-align: left; font-weight: bold;\" width=" << c.width << ">" << c.title << "</td>";
     out << "</tr>";
+    SheetCell one;
+    QByteArray &bytes = SheetCellAccess::bytes(one);
+    bytes.reserve(1024);
     for (int r = 0; r < rows; ++r) {
         out << "<tr>";
         for (int c = 0; c < columns.size(); ++c) {
             out << kDataCell;
-            out.cell(cell(r, c)) << "</td>";
+            bytes.resize(0);
+            cell(r, c, one);
+            out.cell(QByteArrayView(bytes)) << "</td>";
         }
         out << "</tr>";
     }
@@ -209,8 +226,19 @@ void write(QIODevice &device, const QString &sheetName, const QVector<SheetColum
     out.flush();
 }
 
+void write(QIODevice &device, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+           const std::function<QString(int, int)> &cell)
+{
+    write(device, sheetName, columns, rows, [&cell](int r, int c, SheetCell &one) { one.append(cell(r, c)); });
+}
+
 void writeFile(const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
                const std::function<QString(int, int)> &cell)
+{
+    writeFile(path, sheetName, columns, rows, [&cell](int r, int c, SheetCell &one) { one.append(cell(r, c)); });
+}
+
+void writeFile(const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows, const CellWriter &cell)
 {
     // A spreadsheet program holding the file open leaves its lock file
     // beside it. The file is written beside its place and renamed over it,

@@ -1,7 +1,6 @@
 #include "drivers/DriverRecord.h"
 
 #include "core/ArchiveFile.h"
-#include "core/CountedString.h"
 
 namespace DriverRecord {
 
@@ -77,11 +76,9 @@ const LineLayout &searchLine()
 
 bool flagIs(const char *record, Flag flag, bool yes)
 {
-    static const int holiday = layout().indexOf(QStringLiteral("chkFerie"));
-    static const int trips = layout().indexOf(QStringLiteral("chkTrasferte"));
-    const int f = flag == Flag::OnHoliday ? holiday : trips;
-    const QString value = CountedString::decode(record + layout().offset(f), layout().capacity(f));
-    return value == (yes ? QStringLiteral("S\u00ec") : QStringLiteral("No"));
+    static const FieldRef holiday = layout().field("chkFerie"), trips = layout().field("chkTrasferte");
+    const FieldRef &f = flag == Flag::OnHoliday ? holiday : trips;
+    return yes ? f.ticked(record) : f.text(record) == QByteArrayView("No");
 }
 
 const QVector<ExportColumn> &exportColumns()

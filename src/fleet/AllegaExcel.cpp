@@ -213,7 +213,7 @@ void TfrmAllegaExcel::btnAggiungiClick()
 
 void TfrmAllegaExcel::btnModificaClick()
 {
-    if (lstRecords->lines().isEmpty()) {
+    if (lstRecords->lineCount() == 0) {
         Platform::notice(this, Platform::MessageKind::Information, QString::fromUtf8(CostText::kModifyEmpty));
         return;
     }
@@ -222,7 +222,7 @@ void TfrmAllegaExcel::btnModificaClick()
         Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(CostText::kModifyNoSelection));
         return;
     }
-    const bool read = ListOps::openFromList(costSource(lblFile), lstRecords->lines().at(row), [this](const QByteArray &bytes, qint64 position) {
+    const bool read = ListOps::openFromList(costSource(lblFile), lstRecords->line(row), [this](const QByteArray &bytes, qint64 position) {
         const Record record(CostRecord::layout(), bytes);
         for (const FieldRow &f : kFields)
             setControlText(field(f.control), record.text(f.control));

@@ -1,6 +1,5 @@
 #include "fleet/CostRecord.h"
 
-#include "core/CountedString.h"
 #include "core/FormRules.h"
 
 namespace CostRecord {
@@ -35,12 +34,11 @@ const LineLayout &line()
 
 Costs read(const QString &path)
 {
-    const int amount = layout().indexOf(QStringLiteral("txtImporto"));
-    const int offset = layout().offset(amount), capacity = layout().capacity(amount);
+    const FieldRef amount = layout().field("txtImporto");
     FormRules::AmountSum sum(2);
     Costs out;
-    out.excluded = scanLines(path, layout().size(), line(), [&](const char *record) {
-        const QString text = CountedString::decode(record + offset, capacity);
+    out.excluded = scanLines(path, line(), [&](const char *record) {
+        const QString text = amount.string(record);
         if (text.isEmpty())
             return false;   // never written by the dialog: not listed, not counted
         if (!sum.add(text))

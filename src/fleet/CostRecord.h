@@ -11,7 +11,7 @@ QString path(qint64 vehiclePosition);
 const LineLayout &line();
 
 struct Costs {
-    QStringList lines;   // in the order of the file
+    ListLines lines;     // in the order of the file
     QString total;       // "1250,50", exact
     int excluded = 0;    // costs whose amount is not a number
 };

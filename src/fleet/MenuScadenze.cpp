@@ -42,8 +42,7 @@ SummarySetup setupFor(Deadline d)
 {
     const ListRow &row = kLists[int(d)];
     const RecordLayout &layout = VehicleRecord::layout();
-    const int field = layout.indexOf(QLatin1String(VehicleLists::deadlineField(d)));
-    const int offset = layout.offset(field), capacity = layout.capacity(field);
+    const FieldRef field = layout.field(VehicleLists::deadlineField(d));
     const QDate today = Clock::today();
     SummarySetup setup;
     setup.objectName = QLatin1String(row.form);
@@ -52,9 +51,7 @@ SummarySetup setupFor(Deadline d)
     setup.sentence = QString::fromUtf8(row.sentence);
     setup.printTitle = QString::fromUtf8(row.printTitle);
     setup.source = {&VehicleRecord::path, layout.size(), &VehicleLists::deadlineLine(d)};
-    setup.filter = [offset, capacity, today](const char *record) {
-        return VehicleLists::isDue(record + offset, capacity, today);
-    };
+    setup.filter = [field, today](const char *record) { return VehicleLists::isDue(record, field, today); };
     return setup;
 }
 

@@ -72,17 +72,13 @@ bool isDue(QStringView date, const QDate &today)
     return d.addDays(-7) <= today;
 }
 
-bool isDue(const char *field, int capacity, const QDate &today)
+bool isDue(const char *record, const FieldRef &field, const QDate &today)
 {
-    const int length = std::min<int>(static_cast<unsigned char>(field[0]), capacity);
-    const char *text = field + 1;
-    bool blank = true;
-    for (int i = 0; i < length && blank; ++i)
-        blank = static_cast<unsigned char>(text[i]) <= 32;
-    if (blank)
+    const QByteArrayView text = field.text(record);
+    if (text.isEmpty())
         return false;
     int year, month, day;
-    if (!FormRules::parseDateParts(text, length, &year, &month, &day))
+    if (!FormRules::parseDateParts(text.data(), text.size(), &year, &month, &day))
         throw UnreadableValue("not a date");
     // Compared as yyyymmdd numbers: one date per record in a list.
     thread_local QDate cachedToday;

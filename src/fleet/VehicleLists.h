@@ -19,8 +19,8 @@ const LineLayout &deadlineLine(Deadline d);
 // True when the date is due within seven days or overdue; false when
 // empty. Throws UnreadableValue for a text that is not a date.
 bool isDue(QStringView date, const QDate &today);
-// The same read straight from a counted-string field of a record.
-bool isDue(const char *field, int capacity, const QDate &today);
+// The same read straight from a field of a record.
+bool isDue(const char *record, const FieldRef &field, const QDate &today);
 
 struct ExportColumn {
     const char *gridName;

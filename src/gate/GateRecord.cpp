@@ -1,7 +1,6 @@
 #include "gate/GateRecord.h"
 
 #include "core/ArchiveFile.h"
-#include "core/CountedString.h"
 #include "core/FormRules.h"
 
 #include <QFile>
@@ -25,16 +24,6 @@ QString path(QStringView year)
 {
     return archivePath(FormRules::trimmed(year) + QStringLiteral(".vis"));
 }
-
-namespace {
-
-QString text(const char *record, const char *name)
-{
-    const int f = layout().indexOf(QLatin1String(name));
-    return CountedString::decode(record + layout().offset(f), layout().capacity(f));
-}
-
-} // namespace
 
 const LineLayout &dailyLine(Daily list)
 {
@@ -60,10 +49,11 @@ const LineLayout &dailyLine(Daily list)
 
 bool inDailyList(const char *record, Daily list, const QString &today)
 {
+    static const FieldRef entered = layout().field("txtDataEnt"), left = layout().field("txtDataUsc");
     switch (list) {
-    case Daily::Entered: return text(record, "txtDataEnt") == today;
-    case Daily::Left: return text(record, "txtDataUsc") == today;
-    case Daily::Inside: return text(record, "txtDataUsc").isEmpty();
+    case Daily::Entered: return entered.equals(record, today);
+    case Daily::Left: return left.equals(record, today);
+    case Daily::Inside: return left.text(record).isEmpty();
     }
     return false;
 }
@@ -88,10 +78,10 @@ MonthCounts monthCounts(const QString &path, QStringView year)
     file.openOrCreate(path, layout().size());
     while (!file.atEnd()) {
         const QByteArrayView record = file.readNextView();
-        // The entry date is the first counted string of the record.
-        const int length = std::min(int(static_cast<unsigned char>(record[0])), layout().capacity(0));
+        static const FieldRef entered = layout().field("txtDataEnt");
+        const QByteArrayView date = entered.text(record.data());
         int y = 0, m = 0, d = 0;
-        if (!FormRules::parseDateParts(record.data() + 1, length, &y, &m, &d))
+        if (!FormRules::parseDateParts(date.data(), date.size(), &y, &m, &d))
             ++counts.excluded;
         else if (y == wanted)
             ++counts.months[size_t(m - 1)];

@@ -18,15 +18,10 @@
 
 ArchiveGridSource::ArchiveGridSource(const QStringList &paths, int recordSize, const RecordLayout &layout,
                                      const QVector<GridColumn> &columns, const GridSelection &selection)
-    : m_paths(paths), m_recordSize(recordSize), m_layout(&layout)
+    : m_paths(paths), m_recordSize(recordSize)
 {
-    for (const GridColumn &c : columns) {
-        QVector<int> fields;
-        for (const QString &f : c.fields)
-            fields.append(layout.indexOf(f));
-        m_fields.append(fields);
-        m_computed.append(c.compute);
-    }
+    for (const GridColumn &c : columns)
+        m_cells.append(ExportCells(layout, c.fields, c.compute));
     m_selected = selection.filter || selection.sortKey;
     qint64 count = 0;
     QStringList keys;
@@ -72,60 +67,40 @@ ArchiveGridSource::ArchiveGridSource(const QStringList &paths, int recordSize, c
     }
 }
 
-QStringList ArchiveGridSource::texts(const Record &record) const
+const char *ArchiveGridSource::record(ExportRecords &records, int row) const
 {
-    QStringList row;
-    row.reserve(m_fields.size());
-    for (int c = 0; c < m_fields.size(); ++c) {
-        if (m_computed.at(c)) {
-            row.append(m_computed.at(c)(record.bytes().constData()));
-            continue;
-        }
-        QStringList parts;
-        for (int f : m_fields.at(c))
-            parts << (f >= 0 ? record.text(f) : QString());
-        row.append(parts.join(QLatin1Char(' ')));
-    }
-    return row;
+    if (!m_selected)
+        return records.row(row);
+    const Picked &p = m_picked.at(row);
+    return records.at(p.file, p.position);
 }
 
 QVector<QStringList> ArchiveGridSource::rows(int first, int count) const
 {
     QVector<QStringList> out;
     out.reserve(count);
-    Record record(*m_layout);
-    if (m_selected) {
-        std::vector<ArchiveFile> files(size_t(m_paths.size()));
-        for (int r = first; r < first + count; ++r) {
-            const Picked &p = m_picked.at(r);
-            ArchiveFile &file = files[size_t(p.file)];
-            if (!file.isOpen())
-                file.openOrCreate(m_paths.at(p.file), m_recordSize);
-            record.setBytes(file.readAt(p.position));
-            out.append(texts(record));
-        }
-        return out;
-    }
-    // Without a selection the rows are the records of the archives in turn.
-    int file = 0;
-    int skipped = 0;
-    ArchiveFile archive;
+    ExportRecords records(m_paths, m_recordSize);
     for (int r = first; r < first + count; ++r) {
-        while (true) {
-            if (!archive.isOpen())
-                archive.openOrCreate(m_paths.at(file), m_recordSize);
-            const qint64 n = archive.recordCount();
-            if (r - skipped < n)
-                break;
-            skipped += int(n);
-            archive.close();
-            if (++file >= m_paths.size())
-                throw ArchiveError("the archives are shorter than when they were counted");
-        }
-        record.setBytes(archive.readAt(r - skipped + 1));
-        out.append(texts(record));
+        const char *bytes = record(records, r);
+        QStringList row;
+        row.reserve(m_cells.size());
+        for (const ExportCells &c : m_cells)
+            row.append(c.text(bytes));
+        out.append(row);
     }
     return out;
+}
+
+SpreadsheetWriter::CellWriter ArchiveGridSource::cellWriter() const
+{
+    auto records = std::make_shared<ExportRecords>(m_paths, m_recordSize);
+    return [this, records, last = -1, bytes = static_cast<const char *>(nullptr)](int row, int column, SheetCell &cell) mutable {
+        if (row != last) {
+            bytes = record(*records, row);
+            last = row;
+        }
+        m_cells.at(column).write(bytes, cell);
+    };
 }
 
 QString ArchiveGridSource::rowNumber(int row) const
@@ -181,6 +156,20 @@ const QStringList &GridModel::row(int r) const
     }
     m_recent.append(block);
     return (*it)[r - block * kBlockRows];
+}
+
+SpreadsheetWriter::CellWriter GridModel::cellWriter() const
+{
+    const SpreadsheetWriter::CellWriter source = m_source ? m_source->cellWriter() : SpreadsheetWriter::CellWriter();
+    return [this, source](int r, int column, SheetCell &one) {
+        const auto typed = m_typed.constFind(qint64(r) * m_columns.size() + column);
+        if (typed != m_typed.constEnd())
+            one.append(*typed);
+        else if (source)
+            source(r, column, one);
+        else
+            one.append(row(r).value(column));
+    };
 }
 
 QString GridModel::cell(int r, int column) const
@@ -315,8 +304,7 @@ void ExportWindow::cmdEsportaClick()
     if (!Platform::question(this, QString::fromUtf8(ExportText::kAsk)))
         return;
     try {
-        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, m_setup.sheetColumns, grid->rowCount(),
-                                     [this](int r, int c) { return grid->cell(r, c); });
+        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, m_setup.sheetColumns, grid->rowCount(), grid->cellWriter());
     } catch (const std::exception &) {
         Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
         return;

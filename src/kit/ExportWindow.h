@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/SmallWindow.h"
+#include "core/ExportRows.h"
 #include "core/SpreadsheetWriter.h"
 
 #include <QAbstractTableModel>
@@ -40,6 +41,9 @@ public:
     virtual QString rowNumber(int row) const { return QString::number(row + 1); }
     // Records left out because a value the selection needs could not be read.
     virtual int excluded() const { return 0; }
+    // For the file: writes the cells of rows asked for in order, straight
+    // from the records; none where the rows are texts only.
+    virtual SpreadsheetWriter::CellWriter cellWriter() const { return {}; }
 };
 
 // Which records of the archives become rows, and in what order. Empty
@@ -65,15 +69,14 @@ public:
     QVector<QStringList> rows(int first, int count) const override;
     QString rowNumber(int row) const override;
     int excluded() const override { return m_excluded; }
+    SpreadsheetWriter::CellWriter cellWriter() const override;
 
 private:
-    QStringList texts(const Record &record) const;
+    const char *record(ExportRecords &records, int row) const;
 
     QStringList m_paths;
     int m_recordSize;
-    const RecordLayout *m_layout;
-    QVector<QVector<int>> m_fields;
-    QVector<std::function<QString(const char *)>> m_computed;
+    QVector<ExportCells> m_cells;
     int m_rows = 0;
     int m_excluded = 0;
     // With a selection: where each row's record is, and its reading order.
@@ -105,6 +108,9 @@ public:
     // Text of an exported cell (the row number column is not exported).
     // Throws ArchiveError when its row cannot be read.
     QString cell(int row, int column) const;
+    // The same for the file, rows in order: what was typed, else the
+    // source's cell straight from its record.
+    SpreadsheetWriter::CellWriter cellWriter() const;
 
     static constexpr int kBlockRows = 512;
 

@@ -15,18 +15,30 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
+#include <QCoreApplication>
 
-void LinesModel::setLines(QStringList lines)
+namespace {
+
+// The memory of the lists let go is kept for the next opening, and handed
+// back to the system once no list has needed it for this long.
+constexpr int kIdleSeconds = 300;
+
+void releaseWhenIdle()
 {
-    // A long list given up (the window closed, or filled anew with far
-    // fewer lines) leaves its memory to the system.
-    constexpr qsizetype kLong = 10000;
-    const bool letGo = m_lines.size() >= kLong && lines.size() < m_lines.size() / 2;
+    QTimer::singleShot(kIdleSeconds * 1000 + 1000, qApp, [] { ListMemory::releaseIdle(kIdleSeconds); });
+}
+
+} // namespace
+
+void LinesModel::setLines(ListLines lines)
+{
+    const bool letGo = !m_lines.isEmpty();
     beginResetModel();
     m_lines = std::move(lines);
     endResetModel();
     if (letGo)
-        releaseListMemory();
+        releaseWhenIdle();
 }
 
 int LinesModel::rowCount(const QModelIndex &parent) const
@@ -39,7 +51,7 @@ QVariant LinesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_lines.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return m_lines.at(index.row());
+    case Qt::DisplayRole: return m_lines.at(index.row());   // decoded now: only shown rows ask
     case Qt::FontRole: {
         QFont f(QStringLiteral("Courier New"));
         f.setPixelSize(15);
@@ -113,13 +125,13 @@ Filled fill(const ListSource &source, const std::function<bool(const char *)> &f
 {
     Filled out;
     try {
-        out.excluded = scanLines(source.path(), source.recordSize, *source.line, filter, out.lines);
+        out.excluded = scanLines(source.path(), *source.line, filter, out.lines);
     } catch (const ArchiveTooLarge &) {
         out.tooMany = true;
     } catch (const std::exception &) {
         out.failed = true;
     }
-    sortLines(out.lines);
+    out.lines.sort();
     return out;
 }
 
@@ -140,7 +152,7 @@ void showExcluded(QLabel *notice, int excluded)
 
 void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous)
 {
-    if (list->lines().isEmpty()) {
+    if (list->lineCount() == 0) {
         Platform::plain(parent, QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."));
         return;
     }
@@ -149,7 +161,7 @@ void find(QWidget *parent, LinesList *list, const QString &typed, QString &previ
         list->selectRow(0);
         selected = 0;
     }
-    const int found = findInList(list->lines(), selected, typed, previous);
+    const int found = findInList(list->linesModel()->lines(), selected, typed, previous);
     if (found >= 0)
         list->selectRow(found);
 }
@@ -189,7 +201,7 @@ bool openFromList(const ListSource &source, const QString &line, const std::func
     qint64 lastPosition = 0;
     try {
         ArchiveFile file;
-        file.openOrCreate(source.path(), source.recordSize);
+        file.openOrCreate(source.path(), source.line->recordLayout().size());
         qint64 position = 0;
         while (!file.atEnd()) {
             const QByteArrayView record = file.readNextView();
@@ -241,7 +253,7 @@ SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
         connect(lstRecords, &LinesList::doubleClickedAnywhere, this, [this] {
             const int row = lstRecords->selectedRow();
             if (row >= 0)
-                ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), m_setup.handOff);
+                ListOps::openFromList(m_setup.source, lstRecords->line(row), m_setup.handOff);
             close();
         });
     }

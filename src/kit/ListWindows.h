@@ -18,13 +18,13 @@ class LinesModel : public QAbstractListModel
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setLines(QStringList lines);
-    const QStringList &lines() const { return m_lines; }
+    void setLines(ListLines lines);
+    const ListLines &lines() const { return m_lines; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QStringList m_lines;
+    ListLines m_lines;   // a line becomes a string only when it is shown
 };
 
 class LinesList : public QListView
@@ -33,7 +33,10 @@ class LinesList : public QListView
 public:
     LinesList(const QString &objectName, QWidget *parent);
     LinesModel *linesModel() const { return m_model; }
-    const QStringList &lines() const { return m_model->lines(); }
+    // Every line as a string (printing, tests).
+    QStringList lines() const { return m_model->lines().toStringList(); }
+    qsizetype lineCount() const { return m_model->lines().size(); }
+    QString line(int row) const { return m_model->lines().at(row); }
     int selectedRow() const;
     void selectRow(int row);
 
@@ -75,7 +78,7 @@ struct ListSource {
 
 namespace ListOps {
 struct Filled {
-    QStringList lines;     // sorted
+    ListLines lines;       // sorted
     int excluded = 0;      // records whose values could not be read
     bool failed = false;   // the archive could not be opened or read
     bool tooMany = false;  // more lines than a list can hold: none kept

@@ -111,10 +111,10 @@ void SearchDialog::btnCercaClick()
     }
     lblConta->setText(QString::number(inUse));
     const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
-    QStringList lines;
+    ListLines lines;
     int excluded = 0;
     try {
-        excluded = scanLines(m_setup.source.path(), m_setup.source.recordSize, *m_setup.source.line,
+        excluded = scanLines(m_setup.source.path(), *m_setup.source.line,
                              [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const ArchiveTooLarge &) {
         lblAttendere->hide();
@@ -125,7 +125,7 @@ void SearchDialog::btnCercaClick()
         Platform::plain(this, accessFailureText());
         return;
     }
-    sortLines(lines);
+    lines.sort();
     const qsizetype found = lines.size();
     lstRecords->linesModel()->setLines(std::move(lines));
     lblTrovate->setText(m_setup.countPrefix + QString::number(found) + QStringLiteral(" schede"));
@@ -145,9 +145,9 @@ void SearchDialog::handOff()
         const auto own = std::find_if(m_setup.handOffs.cbegin(), m_setup.handOffs.cend(),
                                       [&token](const HandOff &h) { return token == QLatin1String(h.token); });
         if (own != m_setup.handOffs.cend()) {
-            ListOps::openFromList(m_setup.source, lstRecords->lines().at(row), own->apply);
+            ListOps::openFromList(m_setup.source, lstRecords->line(row), own->apply);
         } else if (const Forms::Receiver *r = Forms::receiver(objectName(), token); r && m_setup.layout) {
-            ListOps::openFromList(m_setup.source, lstRecords->lines().at(row),
+            ListOps::openFromList(m_setup.source, lstRecords->line(row),
                                   [receiver = *r, layout = m_setup.layout](const QByteArray &bytes, qint64) {
                                       copyRecord(*layout, bytes, receiver);
                                   });

@@ -1,7 +1,6 @@
 #include "kmschedule/KmRecord.h"
 
 #include "core/ArchiveFile.h"
-#include "core/CountedString.h"
 #include "core/FormRules.h"
 
 namespace KmRecord {
@@ -29,12 +28,6 @@ QString orZero(const QString &text)
 {
     const QString t = FormRules::trimmed(text);
     return t.isEmpty() ? QStringLiteral("0") : t;
-}
-
-QString text(const char *record, const char *name)
-{
-    const int i = layout().indexOf(QLatin1String(name));
-    return CountedString::decode(record + layout().offset(i), layout().capacity(i));
 }
 
 } // namespace
@@ -72,12 +65,11 @@ State state(const QString &prossima, const QString &kmAttuali)
 
 bool inList(const char *record, List list)
 {
-    static const QString yes = QStringLiteral("S\u00ec");
-    const QString done = text(record, "chkEffettuata");
+    static const FieldRef done = layout().field("chkEffettuata"), state = layout().field("txtStato");
     switch (list) {
-    case List::Done: return done == yes;
-    case List::ToDo: return done == QLatin1String("No");
-    case List::Overdue: return done == QLatin1String("No") && text(record, "txtStato") == QLatin1String(kOverdue);
+    case List::Done: return done.ticked(record);
+    case List::ToDo: return done.text(record) == QByteArrayView("No");
+    case List::Overdue: return done.text(record) == QByteArrayView("No") && state.text(record) == QByteArrayView(kOverdue);
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #include "maintenance/AppointmentRecord.h"
 
 #include "core/ArchiveFile.h"
-#include "core/CountedString.h"
+#include "core/Dates.h"
 #include "core/FormRules.h"
 
 #include <QFile>
@@ -29,61 +29,25 @@ QString path(QStringView year)
 
 const QStringList &monthNames()
 {
-    static const QStringList names = {QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
-                                      QStringLiteral("Aprile"),  QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
-                                      QStringLiteral("Luglio"),  QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
-                                      QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
-    return names;
+    return FormRules::monthNames();
 }
 
 QString monthNumber(QStringView name)
 {
-    const QString wanted = lowerAZ(FormRules::trimmed(name));
-    for (int m = 0; m < 12; ++m)
-        if (lowerAZ(monthNames().at(m)) == wanted)
-            return QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
-    return {};
+    const int m = FormRules::monthNumber(name);
+    return m ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString();
 }
 
 QString composeDate(QStringView day, QStringView month, QStringView year)
 {
-    const QString number = monthNumber(month);
-    if (number.isEmpty())
-        return {};
-    return FormRules::trimmed(day) + QLatin1Char('/') + number + QLatin1Char('/') + FormRules::trimmed(year);
+    return FormRules::composeDate(day, month, year);
 }
 
 namespace {
 
-struct Field {
-    int offset;
-    int capacity;
-};
-
-Field field(const char *name)
-{
-    const int i = layout().indexOf(QLatin1String(name));
-    return {layout().offset(i), layout().capacity(i)};
-}
-
-// The raw single-byte text of a field, without the blanks around it.
-QByteArrayView raw(const char *record, const Field &f)
-{
-    const char *p = record + f.offset + 1;
-    qsizetype n = std::min<int>(static_cast<unsigned char>(record[f.offset]), f.capacity);
-    while (n > 0 && static_cast<unsigned char>(*p) <= 32) {
-        ++p;
-        --n;
-    }
-    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 32)
-        --n;
-    return QByteArrayView(p, n);
-}
-
 QString text(const char *record, const char *name)
 {
-    const Field f = field(name);
-    return CountedString::decode(record + f.offset, f.capacity);
+    return layout().field(name).string(record);
 }
 
 } // namespace
@@ -103,13 +67,13 @@ qint64 dayNumber(int y, int m, int d)
 
 bool imminentOn(const char *record, qint64 today)
 {
-    static const Field date = field("lblData");
-    static const Field notice = field("txtAvviso");
+    static const FieldRef date = layout().field("lblData");
+    static const FieldRef notice = layout().field("txtAvviso");
     int y = 0, m = 0, d = 0;
-    const QByteArrayView dateText = raw(record, date);
+    const QByteArrayView dateText = date.text(record);
     if (!FormRules::parseDateParts(dateText.data(), dateText.size(), &y, &m, &d))
         throw UnreadableValue("date");
-    const QByteArrayView days = raw(record, notice);
+    const QByteArrayView days = notice.text(record);
     if (days.isEmpty())
         throw UnreadableValue("notice");
     int n = 0;
@@ -187,11 +151,11 @@ const LineLayout &line()
 
 bool hasStatus(const char *record, Status status)
 {
-    static const QString yes = QStringLiteral("S\u00ec");
+    static const FieldRef done = layout().field("chkEffettuata"), awaiting = layout().field("chkDaConfermare");
     switch (status) {
-    case Status::ToDo: return text(record, "chkEffettuata") == QLatin1String("No");
-    case Status::Done: return text(record, "chkEffettuata") == yes;
-    case Status::Awaiting: return text(record, "chkDaConfermare") == yes;
+    case Status::ToDo: return done.text(record) == QByteArrayView("No");
+    case Status::Done: return done.ticked(record);
+    case Status::Awaiting: return awaiting.ticked(record);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "summaries/ConsumptionSummary.h"
 
+#include "core/Dates.h"
 #include "core/FormRules.h"
 #include "core/TripRecord.h"
 
@@ -30,27 +31,6 @@ const LineLayout &line()
 
 namespace {
 
-struct Field {
-    int offset;
-    int capacity;
-};
-
-Field field(const char *name)
-{
-    const RecordLayout &l = TripRecord::layout();
-    const int i = l.indexOf(QLatin1String(name));
-    Q_ASSERT_X(i >= 0, "ConsumptionSummary", name);
-    return {l.offset(i), l.capacity(i)};
-}
-
-// The text of a counted string field: its length byte, then the characters.
-const char *textOf(const char *record, Field f, int *length)
-{
-    const char *p = record + f.offset;
-    *length = std::min<int>(static_cast<unsigned char>(p[0]), f.capacity);
-    return p + 1;
-}
-
 int dayKey(int year, int month, int day)
 {
     return year * 10000 + month * 100 + day;
@@ -60,42 +40,22 @@ int dayKey(int year, int month, int day)
 
 const QStringList &dayItems()
 {
-    static const QStringList items = [] {
-        QStringList l;
-        for (int d = 1; d <= 31; ++d)
-            l << QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
-        return l;
-    }();
-    return items;
+    return FormRules::dayItems();
 }
 
 const QStringList &monthItems()
 {
-    static const QStringList items = {
-        QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),     QStringLiteral("Aprile"),
-        QStringLiteral("Maggio"),  QStringLiteral("Giugno"),   QStringLiteral("Luglio"),    QStringLiteral("Agosto"),
-        QStringLiteral("Settembre"), QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre"),
-    };
-    return items;
+    return FormRules::monthNames();
 }
 
 int monthNumber(QStringView text)
 {
-    const QString wanted = FormRules::trimmed(text).toLower();
-    const QStringList &months = monthItems();
-    for (int i = 0; i < months.size(); ++i)
-        if (months[i].toLower() == wanted)
-            return i + 1;
-    return 0;
+    return FormRules::monthNumber(text);
 }
 
 QString composeDate(QStringView day, QStringView month, QStringView year)
 {
-    const int m = monthNumber(month);
-    if (m == 0)
-        return {};
-    return FormRules::trimmed(day) + QLatin1Char('/') + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + QLatin1Char('/')
-           + FormRules::trimmed(year);
+    return FormRules::composeDate(day, month, year);
 }
 
 int criteriaInUse(const Criteria &criteria)
@@ -106,18 +66,19 @@ int criteriaInUse(const Criteria &criteria)
 Summary build(const QString &path, const Criteria &criteria)
 {
     const MatchRule rule(TripRecord::layout(), {{"txtTarga", criteria.plate}, {"txtLuogo", criteria.destination}});
-    const Field departure = field("txtDataPartenza");
-    const Field litresField = field("txtLitriTot"), kmField = field("txtKmPercorsi"), costField = field("txtImportoTot");
+    const RecordLayout &trip = TripRecord::layout();
+    const FieldRef departure = trip.field("txtDataPartenza");
+    const FieldRef litresField = trip.field("txtLitriTot"), kmField = trip.field("txtKmPercorsi"), costField = trip.field("txtImportoTot");
     const int first = dayKey(criteria.start.year(), criteria.start.month(), criteria.start.day());
     const int last = dayKey(criteria.end.year(), criteria.end.month(), criteria.end.day());
     FormRules::DecimalSum litres, km, cost;
     Summary out;
-    out.excluded = scanLines(path, TripRecord::layout().size(), line(), [&](const char *record) {
+    out.excluded = scanLines(path, line(), [&](const char *record) {
         if (!rule.matches(record))
             return false;
-        int length, year, month, day;
-        const char *date = textOf(record, departure, &length);
-        if (!FormRules::parseDateParts(date, length, &year, &month, &day))
+        int year, month, day;
+        const QByteArrayView date = departure.text(record);
+        if (!FormRules::parseDateParts(date.data(), date.size(), &year, &month, &day))
             throw UnreadableValue("departure date");
         const int key = dayKey(year, month, day);
         if (key < first || key > last)
@@ -126,8 +87,8 @@ Summary build(const QString &path, const Criteria &criteria)
         FormRules::DecimalSum nextLitres = litres, nextKm = km, nextCost = cost;
         for (auto [f, sum] : {std::pair{litresField, &nextLitres}, {kmField, &nextKm}, {costField, &nextCost}}) {
             FormRules::ExactDecimal value;
-            const char *text = textOf(record, f, &length);
-            if (!FormRules::parseExact(text, length, &value) || !sum->add(value))
+            const QByteArrayView text = f.text(record);
+            if (!FormRules::parseExact(text.data(), text.size(), &value) || !sum->add(value))
                 throw UnreadableValue("trip totals");
         }
         litres = nextLitres;
@@ -135,7 +96,7 @@ Summary build(const QString &path, const Criteria &criteria)
         cost = nextCost;
         return true;
     }, out.lines);
-    sortLines(out.lines);
+    out.lines.sort();
     out.litres = litres.text();
     out.km = km.text();
     out.cost = FormRules::normaliseAmount(cost.text(), 4);

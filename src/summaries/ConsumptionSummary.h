@@ -20,7 +20,7 @@ struct Criteria {
 };
 
 struct Summary {
-    QStringList lines;     // sorted
+    ListLines lines;       // sorted
     QString litres = QStringLiteral("0");    // exact, shortest decimal form
     QString km = QStringLiteral("0");
     QString cost = QStringLiteral("0,00");  // exact, as an amount of 4 decimals

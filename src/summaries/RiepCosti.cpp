@@ -105,7 +105,7 @@ void TfrmRiepCosti::build()
 
 void TfrmRiepCosti::btnStampaClick()
 {
-    if (lstRecords->lines().isEmpty()) {
+    if (lstRecords->lineCount() == 0) {
         Platform::notice(this, Platform::MessageKind::Warning,
                          QStringLiteral("Operazione di stampa non applicabile: il riepilogo non contiene nessuna voce."));
         return;

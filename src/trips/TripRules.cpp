@@ -1,6 +1,5 @@
 #include "trips/TripRules.h"
 
-#include "core/CountedString.h"
 #include "core/FormRules.h"
 #include "core/TripRecord.h"
 
@@ -29,9 +28,8 @@ const LineLayout &line()
 
 bool inProgress(const char *record)
 {
-    static const int flag = TripRecord::layout().indexOf(QStringLiteral("chkInCorso"));
-    return CountedString::decode(record + TripRecord::layout().offset(flag), TripRecord::layout().capacity(flag))
-           == QStringLiteral("S\u00ec");
+    static const FieldRef flag = TripRecord::layout().field("chkInCorso");
+    return flag.ticked(record);
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #include "core/ArchiveFile.h"
+#include "core/CountedString.h"
+#include "core/ExportRows.h"
 #include "core/ListRules.h"
 #include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include <sys/stat.h>
@@ -187,19 +190,18 @@ TEST(ListRules, UnreadableRecordsAreLeftOutCountedAndTheScanGoesOn)
     for (const char *date : {"01/06/2024", "31/02/2024", "xx", "02/06/2024", "", "30/12/2030"})
         f.append(makeRecord(VehicleRecord::layout(), {{"txtTipo", date}, {"txtScadBollo", date}}).bytes());
     f.close();
-    const int bollo = VehicleRecord::layout().indexOf(QStringLiteral("txtScadBollo"));
-    const int offset = VehicleRecord::layout().offset(bollo), capacity = VehicleRecord::layout().capacity(bollo);
-    QStringList lines;
-    const int excluded = scanLines(path, VehicleRecord::layout().size(), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
-                                   [&](const char *r) { return VehicleLists::isDue(r + offset, capacity, QDate(2024, 6, 1)); }, lines);
+    const FieldRef bollo = VehicleRecord::layout().field("txtScadBollo");
+    ListLines lines;
+    const int excluded = scanLines(path, VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+                                   [&](const char *r) { return VehicleLists::isDue(r, bollo, QDate(2024, 6, 1)); }, lines);
     EXPECT_EQ(excluded, 2);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("01/06/2024")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("02/06/2024")));
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("01/06/2024")));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("02/06/2024")));
 
     // An archive that cannot be opened is a failure, not a short list.
     lines.clear();
-    EXPECT_THROW(scanLines(dir.path(), VehicleRecord::layout().size(), VehicleLists::searchLine(), {}, lines), ArchiveError);
+    EXPECT_THROW(scanLines(dir.path(), VehicleLists::searchLine(), {}, lines), ArchiveError);
 
     EXPECT_EQ(excludedNotice(0), QString());
     EXPECT_EQ(excludedNotice(1), QStringLiteral("1 scheda non leggibile \u00e8 stata esclusa dal riepilogo."));
@@ -313,4 +315,112 @@ TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)
     EXPECT_THROW(SpreadsheetWriter::writeFile(fifo, QStringLiteral("S"), {{QStringLiteral("A"), 1}}, 0, [](int, int) { return QString(); }),
                  ExportError);
     EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
+{
+    // Lines held as Windows-1252 bytes sort as their decoded text does:
+    // the bytes 0x80 to 0x9F decode beyond U+00FF (the euro sign) or to C1
+    // controls, so byte order alone would misplace them; A to Z fold.
+    std::mt19937 random(5);
+    const QByteArray alphabet = QByteArray("AaZz \x80\x81\x9F\xA0\xE0\xFF", 12) + QByteArray(1, '\0');
+    const QByteArray shared("Autovettura           Fiat Punto        \x80 ");
+    ListLines block;
+    QStringList expected;
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray line = shared.left(int(random() % (shared.size() + 1)));
+        if (random() % 3 == 0)
+            line = line.toUpper();
+        const int extra = int(random() % 14);
+        for (int k = 0; k < extra; ++k)
+            line += alphabet[int(random() % alphabet.size())];
+        char *out = block.beginLine(int(line.size()));
+        std::memcpy(out, line.constData(), size_t(line.size()));
+        block.endLine(out + line.size());
+        expected << Cp1252::decode(line);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+    block.sort();
+    EXPECT_EQ(block.toStringList(), expected);
+
+    struct Find {
+        QString typed;
+        int selected;
+    };
+    for (const Find &f : {Find{QStringLiteral("\u20ac a"), 0}, Find{QStringLiteral("FIAT"), 7}, Find{QStringLiteral("\u00ff"), 3},
+                          Find{QStringLiteral("\u0100"), 0}, Find{QStringLiteral("zz"), 100}}) {
+        QString previousBlock, previousStrings;
+        int atBlock = f.selected, atStrings = f.selected;
+        for (int round = 0; round < 3; ++round) {
+            atBlock = findInList(block, atBlock, f.typed, previousBlock);
+            atStrings = findInList(expected, atStrings, f.typed, previousStrings);
+            EXPECT_EQ(atBlock, atStrings) << qPrintable(f.typed) << " round " << round;
+        }
+    }
+}
+
+TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
+{
+    ListMemory::releaseIdle(0);
+    {
+        ListLines lines;
+        for (int i = 0; i < 50000; ++i) {
+            char *out = lines.beginLine(100);
+            std::memset(out, 'a' + i % 26, 100);
+            lines.endLine(out + 100);
+        }
+        EXPECT_EQ(lines.size(), 50000);
+    }
+    // The 5 MB of the list let go wait for the next list...
+    EXPECT_GE(ListMemory::pooledBytes(), size_t(5000000));
+    // ...and go back once idle for long enough.
+    ListMemory::releaseIdle(3600);
+    EXPECT_GE(ListMemory::pooledBytes(), size_t(5000000));
+    ListMemory::releaseIdle(0);
+    EXPECT_EQ(ListMemory::pooledBytes(), size_t(0));
+}
+
+TEST(SpreadsheetWriter, RecordCellsWriteTheBytesTheirTextsWould)
+{
+    // Cells taken straight from record bytes and the same cells as decoded
+    // texts make the same file: markup, line breaks, 0x80 to 0x9F (the
+    // euro sign, unassigned bytes), blanks around, a damaged length byte
+    // and a field name the layout lacks.
+    const RecordLayout &layout = VehicleRecord::layout();
+    const FieldRef tipo = layout.field("txtTipo"), note = layout.field("txtNote"), targa = layout.field("txtTarga");
+    const QByteArray fields[][3] = {
+        {" Autocarro\t", "<b>5 \x80 & \"pi\xf9\"</b>", "AB\r\n12"},
+        {QByteArray("\x81\x8d\x9f\xa0", 4), QByteArray(" \x01 uno\x1f ", 8), ""},
+        {"", "", ""},
+    };
+    QVector<QByteArray> records;
+    for (const auto &row : fields) {
+        QByteArray r(layout.size(), '\0');
+        int i = 0;
+        for (const FieldRef &f : {tipo, note, targa}) {
+            r[f.offset] = char(row[i].size());
+            r.replace(f.offset + 1, row[i].size(), row[i]);
+            ++i;
+        }
+        records << r;
+    }
+    records[2][tipo.offset] = char(250);   // beyond the capacity of 20
+    std::memset(records[2].data() + tipo.offset + 1, 'x', 20);
+    const QVector<ExportCells> cells = {ExportCells(layout, {QStringLiteral("txtTipo")}),
+                                        ExportCells(layout, {QStringLiteral("txtNote"), QStringLiteral("txtTarga")}),
+                                        ExportCells(layout, {QStringLiteral("txtTarga"), QStringLiteral("nessuno")}),
+                                        ExportCells(layout, {}, [](const char *r) { return QStringLiteral("\u20ac ") + QString::number(r[0]); })};
+    const QVector<SheetColumn> columns = {{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2}, {QStringLiteral("C"), 3}, {QStringLiteral("D"), 4}};
+    QBuffer fromBytes, fromTexts;
+    fromBytes.open(QIODevice::WriteOnly);
+    fromTexts.open(QIODevice::WriteOnly);
+    SpreadsheetWriter::write(fromBytes, QStringLiteral("S"), columns, 3,
+                             [&](int r, int c, SheetCell &cell) { cells[c].write(records[r].constData(), cell); });
+    SpreadsheetWriter::write(fromTexts, QStringLiteral("S"), columns, 3, [&](int r, int c) { return cells[c].text(records[r].constData()); });
+    EXPECT_EQ(fromBytes.data(), fromTexts.data());
+    EXPECT_TRUE(fromBytes.data().contains("&lt;b&gt;5 \x80 &amp; &quot;pi\xf9&quot;&lt;/b&gt; AB&#13;&#10;12</td>"));
+    // The texts are the decoded fields joined by one blank.
+    const Record second(layout, records[1]);
+    EXPECT_EQ(cells[1].text(records[1].constData()), second.text("txtNote") + QLatin1Char(' ') + second.text("txtTarga"));
+    EXPECT_EQ(cells[0].text(records[2].constData()), QString(20, QLatin1Char('x')));
 }

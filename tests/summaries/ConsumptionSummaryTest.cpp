@@ -56,10 +56,10 @@ public:
 };
 
 // The departure dates of the listed lines, in list order.
-QStringList departures(const QStringList &lines)
+QStringList departures(const ListLines &lines)
 {
     QStringList out;
-    for (const QString &l : lines)
+    for (const QString &l : lines.toStringList())
         out << l.mid(5, 10);
     return out;
 }

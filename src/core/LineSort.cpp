@@ -1,0 +1,311 @@
+#include "core/LineSort.h"
+
+#include "core/CountedString.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+bool lineLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+namespace {
+
+// Keys already in their order: compared as they are.
+struct PlainKeys {
+    static quint64 word(const quint8 *p)
+    {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return qFromBigEndian(w);
+    }
+};
+
+// Windows-1252 bytes, ranked in the order of the characters they decode
+// to with A to Z folded. Bytes below 0x80 rank as themselves, so a run of
+// them needs only the fold.
+struct CodePageKeys {
+    static const std::array<quint8, 256> &rank()
+    {
+        static const std::array<quint8, 256> table = [] {
+            std::array<char16_t, 256> decoded{};
+            for (int b = 0; b < 256; ++b) {
+                const char c = char(b);
+                decoded[size_t(b)] = Cp1252::decode(&c, 1).at(0).unicode();
+            }
+            std::array<char16_t, 256> sorted = decoded;
+            std::sort(sorted.begin(), sorted.end());
+            std::array<quint8, 256> t{};
+            for (int b = 0; b < 256; ++b) {
+                const int folded = b >= 'A' && b <= 'Z' ? b + 32 : b;
+                t[size_t(b)] = quint8(std::lower_bound(sorted.begin(), sorted.end(), decoded[size_t(folded)]) - sorted.begin());
+            }
+            return t;
+        }();
+        return table;
+    }
+    static quint64 word(const quint8 *p)
+    {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        w = qFromBigEndian(w);
+        constexpr quint64 high = 0x8080808080808080ull;
+        if (w & high) {
+            const std::array<quint8, 256> &r = rank();
+            quint64 out = 0;
+            for (int i = 0; i < 8; ++i)
+                out = (out << 8) | r[p[i]];
+            return out;
+        }
+        // Every byte below 0x80: those from 'A' to 'Z' get 0x20.
+        const quint64 fromA = w + 0x3F3F3F3F3F3F3F3Full, pastZ = w + 0x2525252525252525ull;
+        return w | ((fromA & ~pastZ & high) >> 2);
+    }
+};
+
+struct Group {
+    const quint8 *base;
+    const quint8 *key(const LineEntry &e) const { return base + e.start; }
+};
+
+// Eight bytes of a key from `depth`, zeros past its end.
+template<class Keys>
+inline quint64 digitAt(const Group &g, const LineEntry &e, int depth)
+{
+    const int left = int(e.length) - depth;
+    if (left <= 0)
+        return 0;
+    const quint64 d = Keys::word(g.key(e) + depth);
+    return left >= 8 ? d : d & ~(~quint64(0) >> (8 * left));
+}
+
+// How far, from `depth`, two keys agree.
+template<class Keys>
+inline int agreeFrom(const Group &g, const LineEntry &a, const LineEntry &b, int depth)
+{
+    const int n = int(std::min(a.length, b.length));
+    const quint8 *const x = g.key(a), *const y = g.key(b);
+    int i = depth;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 u = Keys::word(x + i), v = Keys::word(y + i);
+        if (u != v)
+            return i + std::countl_zero(u ^ v) / 8;
+    }
+    for (; i < n; ++i) {
+        const quint8 one[8] = {x[i]}, other[8] = {y[i]};
+        if (Keys::word(one) != Keys::word(other))
+            break;
+    }
+    return i;
+}
+
+// Orders a group by digit alone. A large group goes through a counting sort
+// on each digit byte that varies in it, least significant first (list
+// lines vary in few); a small one through std::sort. `scratch` holds as
+// many entries as the group.
+void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
+{
+    const size_t n = size_t(last - first);
+    if (n < 2048) {
+        std::sort(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; });
+        return;
+    }
+    quint64 varies = 0;
+    for (const LineEntry *e = first; e != last; ++e)
+        varies |= e->digit ^ first->digit;
+    LineEntry *from = first, *to = scratch;
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varies >> shift) & 0xFF) == 0)
+            continue;
+        size_t at[256] = {};
+        for (const LineEntry *e = from; e != from + n; ++e)
+            ++at[(e->digit >> shift) & 0xFF];
+        size_t sum = 0;
+        for (size_t &c : at)
+            sum += std::exchange(c, sum);
+        for (const LineEntry *e = from; e != from + n; ++e)
+            to[at[(e->digit >> shift) & 0xFF]++] = *e;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + n, first);
+}
+
+// Most significant digit first, eight key bytes a digit; every line of a
+// group shares its key's first `depth` bytes. Where a digit orders nothing,
+// the group's shared beginning is measured once and skipped whole: list
+// lines often share long runs (type, brand and model).
+template<class Keys>
+void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, LineEntry *scratch)
+{
+    for (;;) {
+        bool more = false, same = true;
+        for (LineEntry *e = first; e != last; ++e) {
+            if (last - e > 32)
+                __builtin_prefetch(g.key(e[32]) + depth);   // keys lie in arrival order, not in the group's
+            e->digit = digitAt<Keys>(g, *e, depth);
+            more = more || int(e->length) > depth + 8;
+            same = same && e->digit == first->digit;
+        }
+        if (!more) {
+            // Every line ends within this digit: order by digit, length, arrival.
+            std::sort(first, last, [](const LineEntry &a, const LineEntry &b) {
+                if (a.digit != b.digit)
+                    return a.digit < b.digit;
+                return a.length != b.length ? a.length < b.length : a.start < b.start;
+            });
+            return;
+        }
+        if (!same)
+            break;
+        int shared = INT_MAX;
+        for (LineEntry *e = first + 1; e != last; ++e) {
+            if (last - e > 32)
+                __builtin_prefetch(g.key(e[32]) + depth + 8);
+            shared = std::min(shared, agreeFrom<Keys>(g, *first, *e, depth + 8));
+        }
+        depth = std::max(depth + 8, shared);
+    }
+    sortByDigit(first, last, scratch);
+    for (LineEntry *run = first; run != last;) {
+        LineEntry *end = run + 1;
+        while (end != last && end->digit == run->digit)
+            ++end;
+        if (end - run > 1)
+            radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first));
+        run = end;
+    }
+}
+
+// UTF-16 lines as byte keys, one after another with a byte between: A to Z
+// folded to a to z, a unit below 0xFF as one byte, any other as 0xFF and
+// its two bytes, high first. Keys then compare byte by byte as the folded
+// lines compare unit by unit, and a line that begins another keeps a key
+// that begins the other's. Eight bytes past the last key can be read.
+class SortKeys
+{
+public:
+    explicit SortKeys(const QStringList &lines)
+    {
+        size_t units = 0, longest = 0;
+        for (const QString &l : lines) {
+            units += size_t(l.size()) + 1;
+            longest = std::max(longest, size_t(l.size()));
+        }
+        // A byte a unit, and room to write any one line at three bytes a
+        // unit; more only where lines hold units from 0xFF.
+        size_t capacity = units + 2 * longest + 8;
+        m_bytes.reset(new quint8[capacity]);
+        m_entries.resize(size_t(lines.size()));
+        size_t used = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &l = lines[i];
+            if (used + 3 * size_t(l.size()) + 9 > capacity) {
+                capacity = 2 * capacity + 3 * size_t(l.size());
+                std::unique_ptr<quint8[]> more(new quint8[capacity]);
+                std::memcpy(more.get(), m_bytes.get(), used);
+                m_bytes = std::move(more);
+            }
+            const size_t start = used;
+            used = size_t(append(m_bytes.get() + used, reinterpret_cast<const char16_t *>(l.constData()), l.size()) - m_bytes.get());
+            m_entries[size_t(i)] = {0, quint32(start), quint32(used - start)};
+            m_bytes[used++] = 0;
+        }
+        std::memset(m_bytes.get() + used, 0, 8);
+        m_fits = used <= UINT32_MAX;
+    }
+    bool fits() const { return m_fits; }
+    const quint8 *block() const { return m_bytes.get(); }
+    std::vector<LineEntry> &entries() { return m_entries; }
+
+private:
+    static quint8 *append(quint8 *out, const char16_t *p, qsizetype n)
+    {
+        const char16_t *const end = p + n;
+#ifdef __SSE2__
+        // Sixteen units at a time while none needs three bytes.
+        const __m128i beforeA = _mm_set1_epi16(u'A' - 1), afterZ = _mm_set1_epi16(u'Z' + 1);
+        const __m128i lower = _mm_set1_epi16(32), widest = _mm_set1_epi16(0xFE);
+        for (; end - p >= 16; p += 16, out += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+            const __m128i wide = _mm_or_si128(_mm_subs_epu16(a, widest), _mm_subs_epu16(b, widest));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            // Signed comparisons: units from 0x8000 never pass for letters.
+            a = _mm_add_epi16(a, _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(a, beforeA), _mm_cmplt_epi16(a, afterZ)), lower));
+            b = _mm_add_epi16(b, _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(b, beforeA), _mm_cmplt_epi16(b, afterZ)), lower));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; p != end; ++p) {
+            const char16_t c = *p + (unsigned(*p - u'A') < 26u ? 32 : 0);
+            if (c < 0xFF) {
+                *out++ = quint8(c);
+            } else {
+                *out++ = 0xFF;
+                *out++ = quint8(c >> 8);
+                *out++ = quint8(c);
+            }
+        }
+        return out;
+    }
+
+    std::unique_ptr<quint8[]> m_bytes;
+    std::vector<LineEntry> m_entries;
+    bool m_fits = true;
+};
+
+} // namespace
+
+void sortLines(QStringList &lines)
+{
+    if (lines.size() < 2)
+        return;
+    SortKeys keys(lines);
+    if (!keys.fits()) {
+        std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+        return;
+    }
+    std::vector<LineEntry> &entries = keys.entries();
+    // Starts grow with arrival, a byte at least apart: a start names its line.
+    std::vector<quint32> starts(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        starts[i] = entries[i].start;
+    std::vector<LineEntry> scratch(entries.size());
+    radixSort<PlainKeys>(Group{keys.block()}, entries.data(), entries.data() + entries.size(), 0, scratch.data());
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (const LineEntry &e : entries)
+        sorted.append(std::move(lines[std::lower_bound(starts.begin(), starts.end(), e.start) - starts.begin()]));
+    lines = std::move(sorted);
+}
+
+void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch)
+{
+    if (last - first > 1)
+        radixSort<CodePageKeys>(Group{reinterpret_cast<const quint8 *>(block)}, first, last, 0, scratch);
+}

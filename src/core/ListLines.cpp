@@ -1,0 +1,91 @@
+#include "core/ListLines.h"
+
+#include "core/CountedString.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+ListLines::ListLines(ListLines &&other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_used(other.m_used), m_count(other.m_count)
+{
+    other.m_used = 0;
+    other.m_count = 0;
+}
+
+ListLines &ListLines::operator=(ListLines &&other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_bytes = std::move(other.m_bytes);
+        m_entries = std::move(other.m_entries);
+        m_used = std::exchange(other.m_used, 0);
+        m_count = std::exchange(other.m_count, 0);
+    }
+    return *this;
+}
+
+ListLines::~ListLines()
+{
+    clear();
+}
+
+QByteArrayView ListLines::bytes(qsizetype i) const
+{
+    const LineEntry &e = entries()[i];
+    return QByteArrayView(m_bytes.data() + e.start, qsizetype(e.length));
+}
+
+QString ListLines::at(qsizetype i) const
+{
+    const QByteArrayView b = bytes(i);
+    return Cp1252::decode(b.data(), int(b.size()));
+}
+
+QStringList ListLines::toStringList() const
+{
+    QStringList out;
+    out.reserve(m_count);
+    for (qsizetype i = 0; i < m_count; ++i)
+        out.append(at(i));
+    return out;
+}
+
+char *ListLines::beginLine(int bound)
+{
+    // Eight bytes beyond any line stay readable for the sort.
+    const size_t need = m_used + size_t(bound) + 8;
+    if (need > std::numeric_limits<quint32>::max())
+        throw std::length_error("list too large");
+    m_bytes.reserve(need);
+    m_entries.reserve((size_t(m_count) + 1) * sizeof(LineEntry));
+    return m_bytes.data() + m_used;
+}
+
+void ListLines::endLine(const char *end)
+{
+    const size_t length = size_t(end - (m_bytes.data() + m_used));
+    reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {0, quint32(m_used), quint32(length)};
+    m_used += length;
+    ++m_count;
+}
+
+void ListLines::sort()
+{
+    if (m_count < 2)
+        return;
+    std::memset(m_bytes.data() + m_used, 0, 8);
+    auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
+    ListBuffer scratch;
+    scratch.reserve(size_t(m_count) * sizeof(LineEntry));
+    sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<LineEntry *>(scratch.data()));
+}
+
+void ListLines::clear()
+{
+    m_bytes.giveBack(m_used);
+    m_entries.giveBack(size_t(m_count) * sizeof(LineEntry));
+    m_used = 0;
+    m_count = 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/LineSort.h"
+#include "core/ListMemory.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+// The lines of a list as their Windows-1252 bytes, one after another in one
+// block: built straight from the record bytes, sorted on those bytes, and
+// decoded a line at a time, only for the lines a view shows. Its memory
+// goes back to the pool of the lists when it is let go (ListMemory.h).
+class ListLines
+{
+public:
+    ListLines() = default;
+    ListLines(ListLines &&other) noexcept;
+    ListLines &operator=(ListLines &&other) noexcept;
+    ~ListLines();
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    QByteArrayView bytes(qsizetype i) const;
+    QString at(qsizetype i) const;
+    QStringList toStringList() const;
+
+    // Room for one more line of at most `bound` bytes: write it from the
+    // returned address and end it with endLine(end).
+    char *beginLine(int bound);
+    void endLine(const char *end);
+    // The line order of lineLess on the decoded lines, arrival kept.
+    void sort();
+    void clear();
+
+private:
+    const LineEntry *entries() const { return reinterpret_cast<const LineEntry *>(m_entries.data()); }
+
+    ListBuffer m_bytes;
+    ListBuffer m_entries;
+    size_t m_used = 0;
+    qsizetype m_count = 0;
+};

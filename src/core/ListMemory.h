@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+
+// The memory of the lists, kept from one opening to the next.
+//
+// A list of 100,000 records takes some 20 MB; taken fresh from the system
+// each time, every page of it is faulted in one at a time on first touch,
+// which costs more than building the list. So a list's memory comes from
+// mappings that are asked for in bulk (huge pages where the system gives
+// them, pages populated a few megabytes at once) and go back to a small
+// pool when the list is let go, to be used again by the next list.
+class ListBuffer
+{
+public:
+    ListBuffer() = default;
+    ~ListBuffer();
+    ListBuffer(ListBuffer &&other) noexcept;
+    ListBuffer &operator=(ListBuffer &&other) noexcept;
+    ListBuffer(const ListBuffer &) = delete;
+    ListBuffer &operator=(const ListBuffer &) = delete;
+
+    // Makes at least `bytes` bytes usable, keeping what it holds; the
+    // address may change. Throws std::bad_alloc when the system refuses.
+    void reserve(size_t bytes)
+    {
+        if (bytes > m_usable)
+            grow(bytes);
+    }
+    char *data() const { return m_data; }
+    size_t capacity() const { return m_usable; }
+    // Gives the mapping back to the pool; the buffer is then empty. Keeps
+    // in it only about `used` bytes' worth of populated pages, so that a
+    // long list followed by short ones does not hold its peak for ever.
+    void giveBack(size_t used = 0);
+
+private:
+    void grow(size_t bytes);
+
+    char *m_data = nullptr;
+    size_t m_mapped = 0;     // address space held
+    size_t m_usable = 0;     // populated and ready, from the start
+};
+
+namespace ListMemory {
+// Hands back to the system the pooled memory that has waited at least
+// `idleSeconds` since its list was let go (0: all of it), and what the
+// allocator keeps from freed strings.
+void releaseIdle(double idleSeconds);
+// Bytes the pool holds for the next lists.
+size_t pooledBytes();
+}
