@@ -25,12 +25,7 @@ template <typename Ch>
 bool parseDateParts(const Ch *p, qsizetype n, int *year, int *month, int *day)
 {
     auto code = [](Ch c) { return unsigned(static_cast<std::make_unsigned_t<Ch>>(c)); };
-    while (n > 0 && code(p[0]) <= 32) {
-        ++p;
-        --n;
-    }
-    while (n > 0 && code(p[n - 1]) <= 32)
-        --n;
+    trimUnits(p, n);
     if (n != 10 || code(p[2]) != '/' || code(p[5]) != '/')
         return false;
     int v[8];

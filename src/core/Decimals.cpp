@@ -246,12 +246,7 @@ template <typename Ch>
 bool parseExactChars(const Ch *p, qsizetype n, ExactDecimal *value)
 {
     auto code = [](Ch c) { return unsigned(static_cast<std::make_unsigned_t<Ch>>(c)); };
-    while (n > 0 && code(p[0]) <= 32) {
-        ++p;
-        --n;
-    }
-    while (n > 0 && code(p[n - 1]) <= 32)
-        --n;
+    trimUnits(p, n);
     qsizetype i = 0;
     bool negative = false;
     if (i < n && (code(p[i]) == '-' || code(p[i]) == '+'))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <type_traits>
+
 // Text rules of the forms: letter case, trimming, the characters the key
 // filters let through, copies and years typed.
 namespace FormRules {
@@ -28,6 +30,20 @@ bool isPlateRefused(QChar c);
 // becomes part of a file name.
 bool isYear(QStringView text);
 inline const char *const kYearWarning = "Attenzione: indicare l'anno solare utilizzando quattro cifre.";
+
+// Moves the ends of [p, p + n) past the units whose code is 32 or less, as
+// the archives trim; for single bytes and for UTF-16 units alike.
+template <typename Ch>
+inline void trimUnits(const Ch *&p, qsizetype &n)
+{
+    auto code = [](Ch c) { return unsigned(static_cast<std::make_unsigned_t<Ch>>(c)); };
+    while (n > 0 && code(p[0]) <= 32) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && code(p[n - 1]) <= 32)
+        --n;
+}
 
 } // namespace FormRules
 
