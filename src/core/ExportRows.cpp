@@ -2,6 +2,20 @@
 
 #include "core/CountedString.h"
 
+QStringList ExportColumn::fieldNames() const
+{
+    return field ? QString::fromLatin1(field).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
+}
+
+QVector<SheetColumn> sheetColumns(const QVector<ExportColumn> &columns)
+{
+    QVector<SheetColumn> out;
+    out.reserve(columns.size());
+    for (const ExportColumn &c : columns)
+        out.append(c.sheetColumn());
+    return out;
+}
+
 ExportCells::ExportCells(const RecordLayout &layout, const QStringList &fields, std::function<QString(const char *)> compute)
     : m_compute(std::move(compute))
 {

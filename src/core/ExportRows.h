@@ -11,6 +11,25 @@
 #include <memory>
 #include <vector>
 
+// One column of an export: its grid column and its column in the file.
+struct ExportColumn {
+    const char *name;    // of the grid column
+    const char *title;   // in the grid, and in the file unless fileTitle is given
+    int gridWidth;
+    int fileWidth;
+    // Record field names separated by a blank; the cell holds their texts
+    // joined by one blank. Names the layout lacks read as blank.
+    const char *field;
+    bool readOnly;                     // typing in the grid is refused
+    const char *fileTitle = nullptr;   // only where the file's title differs
+    // Or a text worked out from the whole record, in place of the fields.
+    std::function<QString(const char *record)> compute = {};
+
+    QStringList fieldNames() const;
+    SheetColumn sheetColumn() const { return {QString::fromUtf8(fileTitle ? fileTitle : title), fileWidth}; }
+};
+QVector<SheetColumn> sheetColumns(const QVector<ExportColumn> &columns);
+
 // Where one exported column takes its text from: record fields joined by
 // one blank, or a text worked out from the whole record.
 class ExportCells

@@ -54,17 +54,8 @@ ExportSetup exportSetup()
     setup.sheetName = QStringLiteral("Anagrafica Conduttori");
     setup.helpTitle = QStringLiteral("Esportazione archivio conduttori in Excel");
     setup.helpTopic = QStringLiteral("esporta_anagrafica");
-    int n = 0;
-    for (const DriverRecord::ExportColumn &c : DriverRecord::exportColumns()) {
-        QStringList fields;
-        for (const char *f : c.fields)
-            if (f)
-                fields << QLatin1String(f);
-        setup.columns.append({QStringLiteral("col%1").arg(++n, 2, 10, QLatin1Char('0')), QString::fromUtf8(c.title), 200, false, fields});
-        setup.sheetColumns.append({QString::fromUtf8(c.fileTitle), c.fileWidth});
-    }
+    setup.columns = DriverRecord::exportColumns();
     setup.archivePath = &DriverRecord::path;
-    setup.recordSize = DriverRecord::layout().size();
     setup.layout = &DriverRecord::layout();
     return setup;
 }

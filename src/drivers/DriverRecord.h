@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/ExportRows.h"
 #include "core/ListRules.h"
 
 #include <QStringList>
-
-#include <array>
 
 // The driver archive "Conducenti.pro": 34 counted strings, 3206 bytes.
 // Field names are the names of the card controls they come from.
@@ -26,13 +25,6 @@ const LineLayout &searchLine();
 enum class Flag { OnHoliday, Trips };
 bool flagIs(const char *record, Flag flag, bool yes);
 
-// Export columns: grid title, file title, file width and the record fields
-// joined by one blank.
-struct ExportColumn {
-    const char *title;
-    const char *fileTitle;
-    int fileWidth;
-    std::array<const char *, 3> fields;   // unused ones are null
-};
+// The export's columns, in the grid and in the file.
 const QVector<ExportColumn> &exportColumns();
 }

@@ -48,11 +48,8 @@ ExportSetup exportSetup()
     setup.sheetName = VehicleLists::exportSheetName();
     setup.helpTitle = QStringLiteral("Esportazione archivio veicoli in Excel");
     setup.helpTopic = QStringLiteral("esporta_autoparco");
-    for (const VehicleLists::ExportColumn &c : VehicleLists::exportColumns())
-        setup.columns.append({QLatin1String(c.gridName), QString::fromUtf8(c.gridTitle), c.gridWidth, c.readOnly, {QLatin1String(c.field)}});
-    setup.sheetColumns = VehicleLists::sheetColumns();
+    setup.columns = VehicleLists::exportColumns();
     setup.archivePath = &VehicleRecord::path;
-    setup.recordSize = VehicleRecord::layout().size();
     setup.layout = &VehicleRecord::layout();
     return setup;
 }

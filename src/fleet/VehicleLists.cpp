@@ -94,41 +94,38 @@ bool isDue(const char *record, const FieldRef &field, const QDate &today)
 const QVector<ExportColumn> &exportColumns()
 {
     static const QVector<ExportColumn> c = {
-        {"colTipo", "Tipo veicolo", 200, "Tipo veicolo", 250, "txtTipo", true},
-        {"colDestinazione", "Destinazione ed uso", 200, "Destinazione ed uso", 300, "txtDestinazione", true},
-        {"colMarca", "Marca", 200, "Marca", 250, "txtMarca", true},
-        {"colModello", "Modello", 200, "Modello", 250, "txtModello", false},
-        {"colTarga", "Targa", 160, "Targa", 200, "txtTarga", false},
-        {"colAnno", "Immatricolazione", 160, "Immatricolazione", 200, "txtAnno", false},
-        {"colColore", "Colore", 200, "Colore", 250, "txtColore", false},
-        {"colTelaio", "Telaio", 200, "Telaio", 250, "txtTelaio", true},
-        {"colPneumatici", "Pneumatici", 250, "Pneumatici", 300, "txtPneumatici", true},
-        {"colStato", "Stato veicolo", 200, "Stato veicolo", 250, "txtStato", false},
-        {"colKm", "Km percorsi", 180, "Km percorsi", 250, "txtChilometri", true},
-        {"colAlimentazione", "Alimentazione", 180, "Alimentazione", 250, "txtAlimentazione", true},
-        {"colCilindrata", "Cilindrata", 180, "Cilindrata", 250, "txtCilindrata", true},
-        {"colKW", "kW", 160, "kW", 250, "txtKW", false},
-        {"colAmbiente", "Compatibilit\u00e0 ambientale", 200, "Compatibilit\u00e0 ambientale", 250, "txtAmbiente", true},
-        {"coProprietario", "Proprietario", 250, "Proprietario", 300, "txtProprietario", false},
-        {"colAutista", "Autista", 200, "Autista", 250, "txtAutista", true},
-        {"colTelAutista", "Tel. autista", 160, "Tel. autista", 200, "txtTelAutista", false},
-        {"colMeccanico", "Meccanico", 200, "Meccanico", 250, "txtMeccanico", false},
-        {"coTelMeccanico", "Tel. meccanico", 160, "Tel. meccanico", 200, "txtTelMeccanico", false},
-        {"colScadRevisione", "Scad. revisione", 160, "Scad. revisione", 200, "txtScadRevisione", false},
-        {"colScadTagliando", "Scad. tagliando", 160, "Scad. tagliando", 200, "txtScadTagliando", false},
-        {"coScadAssicurazione", "Scad. assicurazione", 160, "Scad. assicurazione", 200, "txtScadAssicurazione", false},
-        {"colScadBollo", "Scad. bollo", 160, "Scad. bollo", 200, "txtScadBollo", false},
-        {"colNote", "Note", 350, "Note", 400, "txtNote", false},
+        {"colTipo", "Tipo veicolo", 200, 250, "txtTipo", true},
+        {"colDestinazione", "Destinazione ed uso", 200, 300, "txtDestinazione", true},
+        {"colMarca", "Marca", 200, 250, "txtMarca", true},
+        {"colModello", "Modello", 200, 250, "txtModello", false},
+        {"colTarga", "Targa", 160, 200, "txtTarga", false},
+        {"colAnno", "Immatricolazione", 160, 200, "txtAnno", false},
+        {"colColore", "Colore", 200, 250, "txtColore", false},
+        {"colTelaio", "Telaio", 200, 250, "txtTelaio", true},
+        {"colPneumatici", "Pneumatici", 250, 300, "txtPneumatici", true},
+        {"colStato", "Stato veicolo", 200, 250, "txtStato", false},
+        {"colKm", "Km percorsi", 180, 250, "txtChilometri", true},
+        {"colAlimentazione", "Alimentazione", 180, 250, "txtAlimentazione", true},
+        {"colCilindrata", "Cilindrata", 180, 250, "txtCilindrata", true},
+        {"colKW", "kW", 160, 250, "txtKW", false},
+        {"colAmbiente", "Compatibilit\u00e0 ambientale", 200, 250, "txtAmbiente", true},
+        {"coProprietario", "Proprietario", 250, 300, "txtProprietario", false},
+        {"colAutista", "Autista", 200, 250, "txtAutista", true},
+        {"colTelAutista", "Tel. autista", 160, 200, "txtTelAutista", false},
+        {"colMeccanico", "Meccanico", 200, 250, "txtMeccanico", false},
+        {"coTelMeccanico", "Tel. meccanico", 160, 200, "txtTelMeccanico", false},
+        {"colScadRevisione", "Scad. revisione", 160, 200, "txtScadRevisione", false},
+        {"colScadTagliando", "Scad. tagliando", 160, 200, "txtScadTagliando", false},
+        {"coScadAssicurazione", "Scad. assicurazione", 160, 200, "txtScadAssicurazione", false},
+        {"colScadBollo", "Scad. bollo", 160, 200, "txtScadBollo", false},
+        {"colNote", "Note", 350, 400, "txtNote", false},
     };
     return c;
 }
 
 QVector<SheetColumn> sheetColumns()
 {
-    QVector<SheetColumn> out;
-    for (const ExportColumn &c : exportColumns())
-        out.append({QString::fromUtf8(c.fileTitle), c.fileWidth});
-    return out;
+    return ::sheetColumns(exportColumns());
 }
 
 QString exportFileName()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ExportRows.h"
 #include "core/ListRules.h"
-#include "core/SpreadsheetWriter.h"
 
 #include <QDate>
 
@@ -22,15 +22,6 @@ bool isDue(QStringView date, const QDate &today);
 // The same read straight from a field of a record.
 bool isDue(const char *record, const FieldRef &field, const QDate &today);
 
-struct ExportColumn {
-    const char *gridName;
-    const char *gridTitle;
-    int gridWidth;
-    const char *fileTitle;
-    int fileWidth;
-    const char *field;
-    bool readOnly;
-};
 const QVector<ExportColumn> &exportColumns();
 QVector<SheetColumn> sheetColumns();
 QString exportFileName();   // "Parco_Automezzi.xls"

@@ -45,33 +45,24 @@ const QVector<Criterion> kCriteria = {
     {"txtNote", "Note:", "txtDataEnt", "effNote"},
 };
 
-// Grid column, its title in the grid and in the file, their widths.
-struct Column {
-    const char *grid;
-    const char *title;
-    int gridWidth;
-    const char *fileTitle;
-    int fileWidth;
-    const char *field;
-};
-
-const Column kColumns[] = {
-    {"colDataEnt", "Data ingresso", 120, "Data ingresso", 180, "txtDataEnt"},
-    {"colOraEnt", "Ora ingresso", 110, "Ora ingresso", 180, "txtOraEnt"},
-    {"colOperatoreEnt", "Operatore entrata", 200, "Operatore entrata", 250, "txtOperatoreEnt"},
-    {"colVeicolo", "Marca e modello veicolo", 250, "Marca e modello veicoli", 250, "txtVeicolo"},
-    {"colTarga", "Targa", 120, "Targa", 200, "txtTarga"},
-    {"colConduttore", "Conduttore", 200, "Conduttore", 250, "txtConduttore"},
-    {"colPersone", "Altre persone a bordo", 300, "Altre persone a bordo", 300, "txtPersone"},
-    {"colMerce", "Merce trasportata", 300, "Merce trasportata", 300, "txtMerce"},
-    {"colFoglio", "Foglio di marcia", 150, "Foglio di marcia", 250, "txtFoglio"},
-    {"colTessere", "Tessere", 150, "Tessere", 250, "txtTessere"},
-    {"colLuogo", "Luogo destinazione", 250, "Luogo destinazione", 250, "txtLuogo"},
-    {"colTelCel", "Tel. cellulare", 150, "Cellulare", 180, "txtTelCel"},
-    {"colNote", "Note", 300, "Note", 300, "txtNote"},
-    {"colDataUsc", "Data uscita", 120, "Data uscita", 180, "txtDataUsc"},
-    {"colOraUsc", "Ora uscita", 110, "Ora uscita", 180, "txtOraUsc"},
-    {"colOperatoreUsc", "Operatore uscita", 200, "Operatore uscita", 250, "txtOperatoreUsc"},
+// Two columns have a title of their own in the file, last in their row.
+const QVector<ExportColumn> kColumns = {
+    {"colDataEnt", "Data ingresso", 120, 180, "txtDataEnt", false},
+    {"colOraEnt", "Ora ingresso", 110, 180, "txtOraEnt", false},
+    {"colOperatoreEnt", "Operatore entrata", 200, 250, "txtOperatoreEnt", false},
+    {"colVeicolo", "Marca e modello veicolo", 250, 250, "txtVeicolo", false, "Marca e modello veicoli"},
+    {"colTarga", "Targa", 120, 200, "txtTarga", false},
+    {"colConduttore", "Conduttore", 200, 250, "txtConduttore", false},
+    {"colPersone", "Altre persone a bordo", 300, 300, "txtPersone", false},
+    {"colMerce", "Merce trasportata", 300, 300, "txtMerce", false},
+    {"colFoglio", "Foglio di marcia", 150, 250, "txtFoglio", false},
+    {"colTessere", "Tessere", 150, 250, "txtTessere", false},
+    {"colLuogo", "Luogo destinazione", 250, 250, "txtLuogo", false},
+    {"colTelCel", "Tel. cellulare", 150, 180, "txtTelCel", false, "Cellulare"},
+    {"colNote", "Note", 300, 300, "txtNote", false},
+    {"colDataUsc", "Data uscita", 120, 180, "txtDataUsc", false},
+    {"colOraUsc", "Ora uscita", 110, 180, "txtOraUsc", false},
+    {"colOperatoreUsc", "Operatore uscita", 200, 250, "txtOperatoreUsc", false},
 };
 
 ExportSetup exportSetup()
@@ -83,12 +74,8 @@ ExportSetup exportSetup()
     setup.sheetName = QStringLiteral("Ingressi e Uscite Veicoli");
     setup.helpTitle = QStringLiteral("Esportazione archivio ingressi e uscite veicoli in Excel");
     setup.helpTopic = QStringLiteral("esporta_visite");
-    for (const Column &c : kColumns) {
-        setup.columns.append({QLatin1String(c.grid), QString::fromUtf8(c.title), c.gridWidth, false, {QLatin1String(c.field)}});
-        setup.sheetColumns.append({QString::fromUtf8(c.fileTitle), c.fileWidth});
-    }
+    setup.columns = kColumns;
     setup.archivePath = cardArchive("TfrmRegistro");
-    setup.recordSize = GateRecord::layout().size();
     setup.layout = &GateRecord::layout();
     return setup;
 }

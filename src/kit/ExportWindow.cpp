@@ -16,18 +16,18 @@
 #include <numeric>
 #include <vector>
 
-ArchiveGridSource::ArchiveGridSource(const QStringList &paths, int recordSize, const RecordLayout &layout,
-                                     const QVector<GridColumn> &columns, const GridSelection &selection)
-    : m_paths(paths), m_recordSize(recordSize)
+ArchiveGridSource::ArchiveGridSource(const QStringList &paths, const RecordLayout &layout, const QVector<ExportColumn> &columns,
+                                     const GridSelection &selection)
+    : m_paths(paths), m_recordSize(layout.size())
 {
-    for (const GridColumn &c : columns)
-        m_cells.append(ExportCells(layout, c.fields, c.compute));
+    for (const ExportColumn &c : columns)
+        m_cells.append(ExportCells(layout, c.fieldNames(), c.compute));
     m_selected = selection.filter || selection.sortKey;
     qint64 count = 0;
     QStringList keys;
     for (int i = 0; i < m_paths.size(); ++i) {
         ArchiveFile file;
-        file.openOrCreate(m_paths.at(i), recordSize);
+        file.openOrCreate(m_paths.at(i), m_recordSize);
         if (!m_selected) {
             count += file.recordCount();
         } else {
@@ -108,7 +108,7 @@ QString ArchiveGridSource::rowNumber(int row) const
     return m_selected ? QString::number(m_picked.at(row).number) : QString::number(row + 1);
 }
 
-GridModel::GridModel(QVector<GridColumn> columns, QObject *parent)
+GridModel::GridModel(QVector<ExportColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
@@ -214,7 +214,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? QStringLiteral("N.") : m_columns[section - 1].title;
+    return section == 0 ? QStringLiteral("N.") : QString::fromUtf8(m_columns[section - 1].title);
 }
 
 ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
@@ -242,7 +242,7 @@ ExportWindow::ExportWindow(const ExportSetup &setup, QWidget *parent)
     grdRecords->verticalHeader()->setDefaultSectionSize(22);
     grdRecords->setColumnWidth(0, 60);
     for (int c = 0; c < setup.columns.size(); ++c)
-        grdRecords->setColumnWidth(c + 1, setup.columns[c].width);
+        grdRecords->setColumnWidth(c + 1, setup.columns[c].gridWidth);
     grdRecords->setStyleSheet(QStringLiteral("QTableView { background: white; alternate-background-color: #EEF5FB; }"));
 
     auto *hand = new QLabel(this);
@@ -287,7 +287,7 @@ void ExportWindow::fill()
         QStringList paths{m_setup.archivePath()};
         if (m_setup.morePaths)
             paths += m_setup.morePaths();
-        auto source = std::make_unique<ArchiveGridSource>(paths, m_setup.recordSize, *m_setup.layout, m_setup.columns, m_setup.selection);
+        auto source = std::make_unique<ArchiveGridSource>(paths, *m_setup.layout, m_setup.columns, m_setup.selection);
         ListOps::showExcluded(lblEsclusi, source->excluded());
         grid->setSource(std::move(source));
     } catch (const ArchiveTooLarge &e) {
@@ -304,7 +304,7 @@ void ExportWindow::cmdEsportaClick()
     if (!Platform::question(this, QString::fromUtf8(ExportText::kAsk)))
         return;
     try {
-        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, m_setup.sheetColumns, grid->rowCount(), grid->cellWriter());
+        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, sheetColumns(m_setup.columns), grid->rowCount(), grid->cellWriter());
     } catch (const std::exception &) {
         Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
         return;

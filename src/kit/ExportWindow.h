@@ -15,18 +15,6 @@ class QTableView;
 class Record;
 class RecordLayout;
 
-// A grid column: its name, title, width, whether typing is refused, and
-// where its text comes from (record fields, joined by one blank).
-struct GridColumn {
-    QString name;
-    QString title;
-    int width;
-    bool readOnly;
-    QStringList fields;
-    // Or a text worked out from the whole record.
-    std::function<QString(const char *record)> compute = {};
-};
-
 // Where the rows of an export grid come from, read a block at a time so
 // that an archive of any size costs the same memory.
 class GridSource
@@ -63,7 +51,7 @@ class ArchiveGridSource : public GridSource
 public:
     // Counts (or, with a selection, picks and sorts) the records now; throws
     // ArchiveError when an archive cannot be opened.
-    ArchiveGridSource(const QStringList &paths, int recordSize, const RecordLayout &layout, const QVector<GridColumn> &columns,
+    ArchiveGridSource(const QStringList &paths, const RecordLayout &layout, const QVector<ExportColumn> &columns,
                       const GridSelection &selection = {});
     int rowCount() const override { return m_rows; }
     QVector<QStringList> rows(int first, int count) const override;
@@ -95,7 +83,7 @@ class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    GridModel(QVector<GridColumn> columns, QObject *parent);
+    GridModel(QVector<ExportColumn> columns, QObject *parent);
     ~GridModel() override;
     void setSource(std::unique_ptr<GridSource> source);
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -104,7 +92,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    const QVector<GridColumn> &columns() const { return m_columns; }
+    const QVector<ExportColumn> &columns() const { return m_columns; }
     // Text of an exported cell (the row number column is not exported).
     // Throws ArchiveError when its row cannot be read.
     QString cell(int row, int column) const;
@@ -117,7 +105,7 @@ public:
 private:
     const QStringList &row(int r) const;
 
-    QVector<GridColumn> m_columns;
+    QVector<ExportColumn> m_columns;
     std::unique_ptr<GridSource> m_source;
     int m_rows = 0;
     QHash<qint64, QString> m_typed;                        // row * columns + column
@@ -132,13 +120,11 @@ struct ExportSetup {
     QString sheetName;
     QString helpTitle;
     QString helpTopic;
-    QVector<GridColumn> columns;          // without the row number column
-    QVector<SheetColumn> sheetColumns;    // the same columns in the file
+    QVector<ExportColumn> columns;   // without the row number column
     std::function<QString()> archivePath;
     // Further archives whose rows follow (read only, none when empty).
     std::function<QStringList()> morePaths;
     GridSelection selection;
-    int recordSize;
     const RecordLayout *layout;
 };
 

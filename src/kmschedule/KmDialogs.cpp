@@ -48,38 +48,31 @@ SearchSetup searchSetup()
     return setup;
 }
 
-struct Column {
-    const char *grid;
-    const char *title;
-    int width;
-    const char *field;
-};
-
 // The notes come before the flag, the reverse of the record.
-const Column kColumns[] = {
-    {"colVeicolo", "Tipo veicolo", 250, "txtVeicolo"},
-    {"colMarca", "Marca", 250, "txtMarca"},
-    {"colModello", "Modello", 250, "txtModello"},
-    {"colColore", "Colore", 250, "txtColore"},
-    {"colAlimentazione", "Alimentazione", 250, "txtAlimentazione"},
-    {"colTarga", "Targa", 200, "txtTarga"},
-    {"colConducente", "Conduttore", 250, "txtConducente"},
-    {"colCodFisc", "Codice fiscale", 250, "txtCodFisc"},
-    {"colRecapito", "Recapito preferenziale", 250, "txtRecapito"},
-    {"colManutenzione", "Tipo manutenzione", 250, "txtManutenzione"},
-    {"colDettagli", "Dettagli intervento", 350, "txtDettagli"},
-    {"colOfficina", "Officina incaricata", 250, "txtOfficina"},
-    {"colCosto", "Costo intervento", 200, "txtCosto"},
-    {"colDataInt", "Data intervento", 200, "txtDataInt"},
-    {"colKmRil", "Km iniziali", 220, "txtKmRil"},
-    {"colDataRil", "Data iniziale", 200, "txtDataRil"},
-    {"colOgni", "Manutenzione ogni km", 220, "txtOgni"},
-    {"colProssima", "Scadenza a km", 220, "txtProssima"},
-    {"colKmAttuali", "Km attuali", 220, "txtKmAttuali"},
-    {"colDataAtt", "Data attuale", 200, "txtDataAtt"},
-    {"colStato", "Stato manutenzione", 220, "txtStato"},
-    {"colNote", "Note", 400, "txtNote"},
-    {"colEffettuata", "Manutenzione effettuata", 200, "chkEffettuata"},
+const QVector<ExportColumn> kColumns = {
+    {"colVeicolo", "Tipo veicolo", 250, 250, "txtVeicolo", false},
+    {"colMarca", "Marca", 250, 250, "txtMarca", false},
+    {"colModello", "Modello", 250, 250, "txtModello", false},
+    {"colColore", "Colore", 250, 250, "txtColore", false},
+    {"colAlimentazione", "Alimentazione", 250, 250, "txtAlimentazione", false},
+    {"colTarga", "Targa", 200, 200, "txtTarga", false},
+    {"colConducente", "Conduttore", 250, 250, "txtConducente", false},
+    {"colCodFisc", "Codice fiscale", 250, 250, "txtCodFisc", false},
+    {"colRecapito", "Recapito preferenziale", 250, 250, "txtRecapito", false},
+    {"colManutenzione", "Tipo manutenzione", 250, 250, "txtManutenzione", false},
+    {"colDettagli", "Dettagli intervento", 350, 350, "txtDettagli", false},
+    {"colOfficina", "Officina incaricata", 250, 250, "txtOfficina", false},
+    {"colCosto", "Costo intervento", 200, 200, "txtCosto", false},
+    {"colDataInt", "Data intervento", 200, 200, "txtDataInt", false},
+    {"colKmRil", "Km iniziali", 220, 220, "txtKmRil", false},
+    {"colDataRil", "Data iniziale", 200, 200, "txtDataRil", false},
+    {"colOgni", "Manutenzione ogni km", 220, 220, "txtOgni", false},
+    {"colProssima", "Scadenza a km", 220, 220, "txtProssima", false},
+    {"colKmAttuali", "Km attuali", 220, 220, "txtKmAttuali", false},
+    {"colDataAtt", "Data attuale", 200, 200, "txtDataAtt", false},
+    {"colStato", "Stato manutenzione", 220, 220, "txtStato", false},
+    {"colNote", "Note", 400, 400, "txtNote", false},
+    {"colEffettuata", "Manutenzione effettuata", 200, 200, "chkEffettuata", false},
 };
 
 ExportSetup exportSetup()
@@ -91,12 +84,8 @@ ExportSetup exportSetup()
     setup.sheetName = QStringLiteral("Scadenzario Chilometrico");
     setup.helpTitle = QStringLiteral("Esportazione scadenzario chilometrico in Excel");
     setup.helpTopic = QStringLiteral("esporta_chilometrico");
-    for (const Column &c : kColumns) {
-        setup.columns.append({QLatin1String(c.grid), QString::fromUtf8(c.title), c.width, false, {QLatin1String(c.field)}});
-        setup.sheetColumns.append({QString::fromUtf8(c.title), c.width});
-    }
+    setup.columns = kColumns;
     setup.archivePath = &KmRecord::path;
-    setup.recordSize = KmRecord::layout().size();
     setup.layout = &KmRecord::layout();
     return setup;
 }

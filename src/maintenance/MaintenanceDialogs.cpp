@@ -55,36 +55,28 @@ SearchSetup searchSetup()
     return setup;
 }
 
-// The nineteen columns of the archive, with their grid and file widths and
-// whether the deadline grids refuse typing in them.
-struct Column {
-    const char *grid;
-    const char *title;
-    int width;
-    const char *field;
-    bool readOnlyInDeadlines;
-};
-
-const Column kColumns[] = {
-    {"colData", "Data scadenza", 150, "lblData", true},
-    {"colOra", "Ora appuntamento", 150, "lblOra", true},
-    {"colConducente", "Conduttore", 250, "txtConducente", true},
-    {"colCodFisc", "Codice fiscale", 200, "txtCodFisc", true},
-    {"colRecapito", "Recapito preferenziale", 250, "txtRecapito", true},
-    {"colVeicolo", "Tipo veicolo", 250, "txtVeicolo", true},
-    {"colMarca", "Marca", 250, "txtMarca", true},
-    {"colModello", "Modello", 250, "txtModello", true},
-    {"colColore", "Colore", 200, "txtColore", true},
-    {"colAlimentazione", "Alimentazione", 200, "txtAlimentazione", true},
-    {"colTarga", "Targa", 200, "txtTarga", true},
-    {"colManutenzione", "Tipo manutenzione", 250, "txtManutenzione", true},
-    {"colDettagli", "Dettagli intervento", 300, "txtDettagli", true},
-    {"colOfficina", "Ricambi sostituiti", 300, "txtOfficina", false},
-    {"colCosto", "Costo intervento", 200, "txtCosto", false},
-    {"colContatto", "Meccanico esecutore", 250, "txtContatto", false},
-    {"colDaConfermare", "Appuntamento da confermare", 250, "chkDaConfermare", false},
-    {"colEffettuata", "Manutenzione effettuata", 250, "chkEffettuata", false},
-    {"colNote", "Note", 300, "txtNote", true},
+// The nineteen columns of the archive; read only as the deadline grids show
+// them, the whole archive's grid lets every one be typed over.
+const QVector<ExportColumn> kColumns = {
+    {"colData", "Data scadenza", 150, 150, "lblData", true},
+    {"colOra", "Ora appuntamento", 150, 150, "lblOra", true},
+    {"colConducente", "Conduttore", 250, 250, "txtConducente", true},
+    {"colCodFisc", "Codice fiscale", 200, 200, "txtCodFisc", true},
+    {"colRecapito", "Recapito preferenziale", 250, 250, "txtRecapito", true},
+    {"colVeicolo", "Tipo veicolo", 250, 250, "txtVeicolo", true},
+    {"colMarca", "Marca", 250, 250, "txtMarca", true},
+    {"colModello", "Modello", 250, 250, "txtModello", true},
+    {"colColore", "Colore", 200, 200, "txtColore", true},
+    {"colAlimentazione", "Alimentazione", 200, 200, "txtAlimentazione", true},
+    {"colTarga", "Targa", 200, 200, "txtTarga", true},
+    {"colManutenzione", "Tipo manutenzione", 250, 250, "txtManutenzione", true},
+    {"colDettagli", "Dettagli intervento", 300, 300, "txtDettagli", true},
+    {"colOfficina", "Ricambi sostituiti", 300, 300, "txtOfficina", false},
+    {"colCosto", "Costo intervento", 200, 200, "txtCosto", false},
+    {"colContatto", "Meccanico esecutore", 250, 250, "txtContatto", false},
+    {"colDaConfermare", "Appuntamento da confermare", 250, 250, "chkDaConfermare", false},
+    {"colEffettuata", "Manutenzione effettuata", 250, 250, "chkEffettuata", false},
+    {"colNote", "Note", 300, 300, "txtNote", true},
 };
 
 ExportSetup baseSetup(const char *form, const char *caption, const char *file, const char *sheet, bool deadlines)
@@ -94,12 +86,10 @@ ExportSetup baseSetup(const char *form, const char *caption, const char *file, c
     setup.caption = QLatin1String(caption);
     setup.fileName = QLatin1String(file);
     setup.sheetName = QLatin1String(sheet);
-    for (const Column &c : kColumns) {
-        setup.columns.append({QLatin1String(c.grid), QString::fromUtf8(c.title), c.width, deadlines && c.readOnlyInDeadlines,
-                              {QLatin1String(c.field)}});
-        setup.sheetColumns.append({QString::fromUtf8(c.title), c.width});
-    }
-    setup.recordSize = AppointmentRecord::layout().size();
+    setup.columns = kColumns;
+    if (!deadlines)
+        for (ExportColumn &c : setup.columns)
+            c.readOnly = false;
     setup.layout = &AppointmentRecord::layout();
     return setup;
 }
@@ -110,8 +100,8 @@ ExportSetup deadlineSetup(const char *form, const char *caption, const char *fil
                           std::function<bool(const char *)> filter)
 {
     ExportSetup setup = baseSetup(form, caption, file, sheet, true);
-    setup.columns.append({QStringLiteral("colCodice"), QStringLiteral("Codice univoco"), 150, false, {}, &AppointmentRecord::sortKey});
-    setup.sheetColumns.append({QStringLiteral("Codice univoco"), 150});
+    setup.columns.append(
+        {.name = "colCodice", .title = "Codice univoco", .gridWidth = 150, .fileWidth = 150, .compute = &AppointmentRecord::sortKey});
     setup.helpTitle = QStringLiteral("Visualizzazione scadenze");
     setup.helpTopic = QStringLiteral("scadenze_calendario");
     const QString path = AppointmentRecord::path(QString::number(year.year()));

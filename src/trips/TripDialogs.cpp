@@ -34,16 +34,7 @@ const QVector<Criterion> kCriteria = {
     {"txtPersone", "Altre persone a bordo:", "txtDataPartenza", "effPersone"},
 };
 
-struct Column {
-    const char *grid;
-    const char *title;
-    int gridWidth;
-    int fileWidth;
-    const char *field;
-    bool readOnly;
-};
-
-const Column kColumns[] = {
+const QVector<ExportColumn> kColumns = {
     {"colDataPartenza", "Data partenza", 120, 200, "txtDataPartenza", false},
     {"colOraPartenza", "Ora partenza", 120, 200, "txtOraPartenza", false},
     {"colDataRientro", "Data rientro", 120, 200, "txtDataRientro", true},
@@ -75,12 +66,8 @@ ExportSetup exportSetup()
     setup.sheetName = QStringLiteral("Registro Viaggi");
     setup.helpTitle = QStringLiteral("Esportazione registro viaggi in Excel");
     setup.helpTopic = QStringLiteral("esporta_servizi");
-    for (const Column &c : kColumns) {
-        setup.columns.append({QLatin1String(c.grid), QString::fromUtf8(c.title), c.gridWidth, c.readOnly, {QLatin1String(c.field)}});
-        setup.sheetColumns.append({QString::fromUtf8(c.title), c.fileWidth});
-    }
+    setup.columns = kColumns;
     setup.archivePath = &TripRecord::path;
-    setup.recordSize = TripRecord::layout().size();
     setup.layout = &TripRecord::layout();
     return setup;
 }

@@ -8,6 +8,7 @@
 #include "drivers/DriverRecord.h"
 #include "fleet/VehicleDialogs.h"
 #include "fleet/VehicleRecord.h"
+#include "kit/ExportWindow.h"
 #include "kit/FormKit.h"
 #include "kit/ListWindows.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -336,13 +338,20 @@ private slots:
         auto *card = h.form<TfrmAnagrafica>("TfrmAnagrafica");
         GuiHarness::activate(card);
         h.script.answers = {true, false};
-        QString caption;
+        QString caption, gridTitle;
+        int gridWidth = 0;
         h.script.onModal = [&](QDialog *d) {
             caption = d->windowTitle();
+            auto *w = qobject_cast<ExportWindow *>(d);
+            gridTitle = w->grid->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString();
+            gridWidth = w->grdRecords->columnWidth(4);
             click(child(d, "cmdEsporta"));
         };
         click(child(card, "cmdEsporta"));
         QCOMPARE(caption, QStringLiteral(" Esporta archivio conduttori in Excel"));
+        // The grid keeps its own title and width where the file's differ.
+        QCOMPARE(gridTitle, QStringLiteral("Via / Piazza e numero civico"));
+        QCOMPARE(gridWidth, 200);
         const QString xls = h.file(QStringLiteral("Conducenti.xls"));
         QVERIFY(QFileInfo::exists(xls));
         const QByteArray file = h.readFile(QStringLiteral("Conducenti.xls"));

@@ -954,6 +954,7 @@ private slots:
         QCOMPARE(archive.caption, QStringLiteral(" Esporta scadenzario manutenzioni in Excel"));
         QCOMPARE(archive.grid.size(), 7);
         QCOMPARE(archive.grid.first().size(), 20);
+        QCOMPARE(archive.editable.size(), 19);   // every column but "N.", unlike the deadline grids
         QCOMPARE(column(archive.grid, 0), (QStringList{"1", "2", "3", "4", "5", "6"}));
         QCOMPARE(column(archive.grid, 1), (QStringList{"10/03/2025", "10/03/2025", "07/03/2025", "15/04/2025", "10/05/2025", "20/03/2024"}));
         const QList<QStringList> rows = convertedBySpreadsheetProgram(h, h.file(QStringLiteral("Scadenzario_Manutenzioni.xls")));
