@@ -200,11 +200,11 @@ QByteArrayView ArchiveFile::readNextView()
     return QByteArrayView(m_ahead.constData() + at, m_recordSize);
 }
 
-QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer)
+QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer, qint64 blockBytes)
 {
     requireOpen();
     dropReadAhead();
-    const qint64 records = std::max<qint64>(1, std::max<qint64>(buffer.capacity(), kReadAheadBytes) / m_recordSize);
+    const qint64 records = std::max<qint64>(1, std::max<qint64>(buffer.capacity(), blockBytes) / m_recordSize);
     buffer.resize(records * m_recordSize);
     // Sequential reads leave the file where the next one starts: no seek.
     const qint64 from = (m_next - 1) * m_recordSize;
@@ -223,32 +223,6 @@ QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer)
     got -= got % m_recordSize;
     m_next += got / m_recordSize;
     return QByteArrayView(buffer.constData(), got);
-}
-
-qint64 ArchiveFile::readRecordsAt(qint64 position, char *into, qint64 maxRecords) const
-{
-    requireOpen();
-    const qint64 wanted = maxRecords * m_recordSize;
-    qint64 got = 0;
-#ifdef Q_OS_UNIX
-    const int fd = m_file.handle();
-    while (got < wanted) {
-        const ssize_t n = ::pread(fd, into + got, size_t(wanted - got), off_t((position - 1) * m_recordSize + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw ArchiveError("cannot read the archive");
-        if (n == 0)
-            break;
-        got += n;
-    }
-#else
-    QFile file(m_file.fileName());
-    if (!file.open(QIODevice::ReadOnly) || !file.seek((position - 1) * m_recordSize))
-        throw ArchiveError("cannot read the archive");
-    got = std::max<qint64>(0, file.read(into, wanted));
-#endif
-    return got / m_recordSize;
 }
 
 QByteArrayView ArchiveFile::viewAt(qint64 position)

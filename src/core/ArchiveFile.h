@@ -95,16 +95,12 @@ public:
     // The next record without a copy; valid until the next call on the file.
     QByteArrayView readNextView();
     // The next whole records, as many as `buffer` holds (at least one, and
-    // at least the read-ahead's worth), read into it; empty past the last
+    // at least `blockBytes`' worth), read into it; empty past the last
     // record. A scan that keeps its buffer from one run to the next touches
     // its pages once.
-    QByteArrayView readNextRecords(QByteArray &buffer);
+    QByteArrayView readNextRecords(QByteArray &buffer, qint64 blockBytes = 1 << 20);
     // Record `position` the same way; the records after it are read ahead.
     QByteArrayView viewAt(qint64 position);
-    // Reads whole records from `position` on into `into` (room for
-    // `maxRecords`) without moving the file's place, so that another thread
-    // may do it; returns how many. Throws ArchiveError.
-    qint64 readRecordsAt(qint64 position, char *into, qint64 maxRecords) const;
     int recordSize() const { return m_recordSize; }
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);

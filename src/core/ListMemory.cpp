@@ -129,6 +129,8 @@ void ListBuffer::grow(size_t bytes)
     }
     // Room ahead as much as is used, up to a few megabytes.
     const size_t wanted = roundUp(bytes + std::clamp(bytes, size_t(64) << 10, kAhead), size_t(64) << 10);
+    if (wanted <= m_usable)
+        return;   // a pooled mapping has it ready already
     if (wanted > m_mapped) {
         const size_t grown = std::max(wanted, 2 * m_mapped);
         void *moved = ::mremap(m_data, m_mapped, grown, MREMAP_MAYMOVE);

@@ -372,7 +372,16 @@ TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
         EXPECT_EQ(lines.size(), 50000);
     }
     // The 5 MB of the list let go wait for the next list...
-    EXPECT_GE(ListMemory::pooledBytes(), size_t(5000000));
+    const size_t pooled = ListMemory::pooledBytes();
+    EXPECT_GE(pooled, size_t(5000000));
+    // ...and stay ready when a short list borrows them (trimmed to the few
+    // megabytes a list keeps ahead, not to what the short one asked for).
+    {
+        ListLines lines;
+        char *out = lines.beginLine(10);
+        lines.endLine(out);
+    }
+    EXPECT_GE(ListMemory::pooledBytes(), std::min(pooled, size_t(4) << 20));
     // ...and go back once idle for long enough.
     ListMemory::releaseIdle(3600);
     EXPECT_GE(ListMemory::pooledBytes(), size_t(5000000));

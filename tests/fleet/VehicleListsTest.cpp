@@ -141,7 +141,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.seek(3410 + 1609));
-        QVERIFY(f.write(QByteArray("\x0a" "0\x01/01/20\xff4", 11)) == 11);
+        QVERIFY(f.write(QByteArray("\x0a" "0\x01/01/20\xff" "4", 11)) == 11);
         QVERIFY(f.seek(3 * 3410 + 1609));
         QVERIFY(f.write(QByteArray("\x0a" "99/99/9999", 11)) == 11);
         f.close();
