@@ -29,6 +29,18 @@ LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePie
             m_bound += f.capacity + 1;
         m_pieces.append(piece);
     }
+    for (Piece &piece : m_pieces) {
+        if (piece.fields.isEmpty()) {
+            piece.at = int(m_blank.size());
+            m_blank.append(piece.label);
+        } else if (piece.width >= 0) {
+            piece.at = int(m_blank.size());
+            m_blank.append(QByteArray(piece.width, ' '));
+        } else {
+            break;
+        }
+        ++m_fixedPieces;
+    }
 }
 
 namespace {
@@ -59,11 +71,49 @@ inline char *padShort(char *out, char *end)
     return out;
 }
 
+// Copies exactly `n` bytes in a few moves, without writing past them.
+inline void copyExact(char *out, const char *in, qsizetype n)
+{
+    if (n >= 8) {
+        for (; n > 16; n -= 16, in += 16, out += 16)
+            std::memcpy(out, in, 16);
+        if (n > 8)
+            std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);   // overlaps what is copied already
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = in[i];
+    }
+}
+
 } // namespace
 
 char *LineLayout::write(const char *record, char *out) const
 {
-    for (const Piece &p : m_pieces) {
+    // The beginning of fixed width: blanks and labels at once, then each
+    // field cut to its column; what a field leaves is already blank.
+    std::memcpy(out, m_blank.constData(), size_t(m_blank.size()));
+    for (qsizetype k = 0; k < m_fixedPieces; ++k) {
+        const Piece &p = m_pieces[k];
+        if (p.fields.isEmpty())
+            continue;
+        char *at = out + p.at;
+        char *const end = at + p.width;
+        for (qsizetype i = 0; i < p.fields.size() && at < end; ++i) {
+            if (i > 0)
+                ++at;   // the blank between fields
+            const QByteArrayView text = p.fields[i].text(record);
+            const qsizetype n = std::min(text.size(), qsizetype(end - at));
+            copyExact(at, text.data(), n);
+            at += n;
+        }
+    }
+    out += m_blank.size();
+    for (qsizetype k = m_fixedPieces; k < m_pieces.size(); ++k) {
+        const Piece &p = m_pieces[k];
         if (p.fields.isEmpty()) {
             out = copyShort(out, p.label.constData(), p.label.size());
             continue;

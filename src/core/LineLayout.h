@@ -50,8 +50,12 @@ private:
         QByteArray label;
         QVector<FieldRef> fields;
         int width;
+        int at = -1;   // where it starts in every line, when the pieces before it are all of fixed width
     };
     const RecordLayout *m_layout;
     QVector<Piece> m_pieces;
     int m_bound = 0;   // the longest line the pieces can make
+    // The lines' beginning of fixed width: its labels, and blanks where its fields go.
+    QByteArray m_blank;
+    qsizetype m_fixedPieces = 0;
 };

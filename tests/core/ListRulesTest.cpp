@@ -44,6 +44,44 @@ TEST(ListRules, VehicleLinesFollowTheirColumns)
     EXPECT_TRUE(VehicleLists::deadlineLine(VehicleLists::Deadline::Revisione).build(r).contains(QStringLiteral("Scad.             Km")));
 }
 
+TEST(ListRules, LinesAreTheirFieldsJoinedAndFittedToTheirColumns)
+{
+    // Columns narrower and wider than their fields, two fields in one column
+    // (cut inside the first, or right after it, leaving the blank between),
+    // empty columns, a label, and a last column never cut: the line written
+    // from the record's bytes is the fields' texts joined and fitted.
+    const RecordLayout &layout = VehicleRecord::layout();
+    const LineLayout line(layout, {{nullptr, {"txtMarca", "txtModello"}, 7},
+                                   {" | "},
+                                   {nullptr, {"txtTarga"}, 3},
+                                   {nullptr, {"txtTipo", "txtAnno"}, 61},
+                                   {nullptr, {"txtAnno"}, 0},
+                                   {"Titolare: "},
+                                   {nullptr, {"txtProprietario", "txtTarga"}, -1}});
+    const char *names[] = {"txtMarca", "txtModello", "txtTarga", "txtTipo", "txtAnno", "txtProprietario"};
+    const QString letters = QStringLiteral("aZ 9à€");
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) {
+        Record r(layout);
+        for (const char *name : names) {
+            const int capacity = layout.capacity(layout.indexOf(QLatin1String(name)));
+            const int length = i < 4 ? (i % 2 ? capacity : 0) : int(random() % (capacity + 1));
+            QString text;
+            for (int k = 0; k < length; ++k)
+                text += letters[int(random() % letters.size())];
+            r.setText(name, text);
+        }
+        const auto join = [&](const char *a, const char *b) { return r.text(a) + QLatin1Char(' ') + r.text(b); };
+        const QString expected = fitColumn(join("txtMarca", "txtModello"), 7) + QStringLiteral(" | ") + fitColumn(r.text("txtTarga"), 3)
+                                 + fitColumn(join("txtTipo", "txtAnno"), 61) + QStringLiteral("Titolare: ")
+                                 + join("txtProprietario", "txtTarga");
+        ASSERT_EQ(line.build(r.bytes().constData()), expected) << i;
+        ListLines lines;
+        line.appendTo(r.bytes().constData(), lines);
+        ASSERT_EQ(lines.at(0), expected) << i;
+    }
+}
+
 TEST(ListRules, LinesSortIgnoringTheCaseOfAtoZ)
 {
     QStringList lines = {QStringLiteral("beta"), QStringLiteral("AB 2"), QStringLiteral("ab 1"), QStringLiteral("Alfa"),
