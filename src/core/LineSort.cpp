@@ -122,6 +122,10 @@ inline int agreeFrom(const Group &g, const LineEntry &a, const LineEntry &b, int
     return i;
 }
 
+// Groups from this size are ordered by a counting sort, which keeps the
+// order of equal digits.
+constexpr ptrdiff_t kCountingFrom = 2048;
+
 // Orders a group by digit alone. A large group goes through a counting sort
 // on each digit byte that varies in it, least significant first (list
 // lines vary in few); a small one through std::sort. `scratch` holds as
@@ -129,7 +133,7 @@ inline int agreeFrom(const Group &g, const LineEntry &a, const LineEntry &b, int
 void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
 {
     const size_t n = size_t(last - first);
-    if (n < 2048) {
+    if (n < size_t(kCountingFrom)) {
         std::sort(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; });
         return;
     }
@@ -154,12 +158,35 @@ void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
         std::copy(from, from + n, first);
 }
 
+// Copies the lines of a group one after another from `to`, in the group's
+// order, and points the entries at their copies.
+void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *to)
+{
+    quint32 at = 0;
+    for (LineEntry *e = first; e != last; ++e) {
+        if (last - e > 16) {
+            __builtin_prefetch(from + e[16].start);
+            __builtin_prefetch(from + e[16].start + e[16].length - 1);
+        }
+        std::memcpy(to + at, from + e->start, e->length);
+        e->start = at;
+        at += e->length;
+    }
+    std::memset(to + at, 0, 8);
+}
+
 // Most significant digit first, eight key bytes a digit; every line of a
 // group shares its key's first `depth` bytes. Where a digit orders nothing,
 // the group's shared beginning is measured once and skipped whole: list
 // lines often share long runs (type, brand and model).
+//
+// Given `moveTo`, a large group's lines are copied there once their first
+// digit has ordered them, so that each smaller group to sort lies together
+// in memory rather than scattered over the whole block. The copy keeps the
+// arrival order of lines whose first digits are equal, and `start` still
+// orders them. Returns whether it copied.
 template<class Keys>
-void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, LineEntry *scratch)
+bool radixSort(Group g, LineEntry *first, LineEntry *last, int depth, LineEntry *scratch, quint8 *moveTo = nullptr)
 {
     for (;;) {
         bool more = false, same = true;
@@ -177,7 +204,7 @@ void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, Lin
                     return a.digit < b.digit;
                 return a.length != b.length ? a.length < b.length : a.start < b.start;
             });
-            return;
+            return false;
         }
         if (!same)
             break;
@@ -190,6 +217,11 @@ void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, Lin
         depth = std::max(depth + 8, shared);
     }
     sortByDigit(first, last, scratch);
+    const bool moved = moveTo && last - first >= kCountingFrom;
+    if (moved) {
+        gatherLines(g.base, first, last, moveTo);
+        g.base = moveTo;
+    }
     for (LineEntry *run = first; run != last;) {
         LineEntry *end = run + 1;
         while (end != last && end->digit == run->digit)
@@ -198,6 +230,7 @@ void radixSort(const Group &g, LineEntry *first, LineEntry *last, int depth, Lin
             radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first));
         run = end;
     }
+    return moved;
 }
 
 // UTF-16 lines as byte keys, one after another with a byte between: A to Z
@@ -304,8 +337,10 @@ void sortLines(QStringList &lines)
     lines = std::move(sorted);
 }
 
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch)
+void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch, char *sorted)
 {
-    if (last - first > 1)
-        radixSort<CodePageKeys>(Group{reinterpret_cast<const quint8 *>(block)}, first, last, 0, scratch);
+    const auto *from = reinterpret_cast<const quint8 *>(block);
+    auto *to = reinterpret_cast<quint8 *>(sorted);
+    if (!radixSort<CodePageKeys>(Group{from}, first, last, 0, scratch, to))
+        gatherLines(from, first, last, to);
 }

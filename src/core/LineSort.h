@@ -18,6 +18,9 @@ struct LineEntry {
 };
 
 // Sorts lines held as Windows-1252 bytes in `block` in the line order of
-// their decoded text. Eight bytes past the end of the last line must be
-// readable; `scratch` holds as many entries as are sorted.
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch);
+// their decoded text, and copies them to `sorted`, where the entries then
+// point: one after another, followed by eight zero bytes. Eight bytes past
+// the end of the last line in `block` must be readable; `scratch` holds as
+// many entries as are sorted, and `sorted` as many bytes as the lines and
+// eight more.
+void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch, char *sorted);

@@ -77,9 +77,11 @@ void ListLines::sort()
         return;
     std::memset(m_bytes.data() + m_used, 0, 8);
     auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
-    ListBuffer scratch;
+    ListBuffer scratch, sorted;
     scratch.reserve(size_t(m_count) * sizeof(LineEntry));
-    sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<LineEntry *>(scratch.data()));
+    sorted.reserve(m_used + 8);
+    sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<LineEntry *>(scratch.data()), sorted.data());
+    std::swap(m_bytes, sorted);   // the lines in their order; the block they came from goes back to the pool
 }
 
 void ListLines::clear()
