@@ -126,13 +126,55 @@ inline int agreeFrom(const Group &g, const LineEntry &a, const LineEntry &b, int
 // order of equal digits.
 constexpr ptrdiff_t kCountingFrom = 2048;
 
-// Orders a group by digit alone. A large group goes through a counting sort
-// on each digit byte that varies in it, least significant first (list
-// lines vary in few); a small one through std::sort. `scratch` holds as
+// Orders a group whose digits take few values with one counting pass on
+// the rank of each value; false, with the group untouched, when they take
+// more. Keeps the order of equal digits.
+bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch)
+{
+    constexpr int kSlots = 128, kMost = 48;
+    quint64 value[kSlots];
+    quint32 count[kSlots];
+    bool used[kSlots] = {};
+    int byValue[kMost];
+    int distinct = 0;
+    const auto slotOf = [&](quint64 digit) {
+        int h = int((digit * 0x9E3779B97F4A7C15ull) >> 57);
+        while (used[h] && value[h] != digit)
+            h = (h + 1) & (kSlots - 1);
+        return h;
+    };
+    for (const LineEntry *e = first; e != last; ++e) {
+        const int h = slotOf(e->digit);
+        if (!used[h]) {
+            if (distinct == kMost)
+                return false;
+            used[h] = true;
+            value[h] = e->digit;
+            count[h] = 0;
+            byValue[distinct++] = h;
+        }
+        ++count[h];
+    }
+    std::sort(byValue, byValue + distinct, [&](int a, int b) { return value[a] < value[b]; });
+    quint32 at = 0;
+    for (int i = 0; i < distinct; ++i)
+        at += std::exchange(count[byValue[i]], at);
+    for (const LineEntry *e = first; e != last; ++e)
+        scratch[count[slotOf(e->digit)]++] = *e;
+    std::copy(scratch, scratch + (last - first), first);
+    return true;
+}
+
+// Orders a group by digit alone: where its digits take few values, by
+// their rank; else a large group goes through a counting sort on each
+// digit byte that varies in it, least significant first (list lines vary
+// in few), and a small one through std::sort. `scratch` holds as
 // many entries as the group.
 void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
 {
     const size_t n = size_t(last - first);
+    if (n >= 64 && sortByFewDigits(first, last, scratch))
+        return;
     if (n < size_t(kCountingFrom)) {
         std::sort(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; });
         return;

@@ -397,6 +397,27 @@ TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
     }
 }
 
+TEST(ListRules, LongListsOfFewDifferentLinesKeepTheArrivalOfEqualOnes)
+{
+    // Thousands of lines that differ in the case of A to Z alone: each
+    // keeps its place of arrival among those equal to it.
+    const QByteArray texts[] = {"Furgone   Fiat Ducato", "FURGONE   fiat ducato", "Autocarro Iveco", "autocarro IVECO", "Furgone   Ford",
+                                "furgone   FORD"};
+    std::mt19937 random(9);
+    ListLines block;
+    QStringList expected;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray &line = texts[random() % std::size(texts)];
+        char *out = block.beginLine(int(line.size()));
+        std::memcpy(out, line.constData(), size_t(line.size()));
+        block.endLine(out + line.size());
+        expected << QString::fromLatin1(line);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+    block.sort();
+    EXPECT_EQ(block.toStringList(), expected);
+}
+
 TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
 {
     ListMemory::releaseIdle(0);
