@@ -355,6 +355,17 @@ TEST(SpreadsheetWriter, VehicleHeaderAndRefusedFile)
     EXPECT_LT(t.elapsed(), 1000);
 }
 
+namespace {
+
+void appendLine(ListLines &lines, const QByteArray &line)
+{
+    char *out = lines.beginLine(int(line.size()));
+    std::memcpy(out, line.constData(), size_t(line.size()));
+    lines.endLine(out + line.size());
+}
+
+} // namespace
+
 TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
 {
     // Lines held as Windows-1252 bytes sort as their decoded text does:
@@ -372,9 +383,7 @@ TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
         const int extra = int(random() % 14);
         for (int k = 0; k < extra; ++k)
             line += alphabet[int(random() % alphabet.size())];
-        char *out = block.beginLine(int(line.size()));
-        std::memcpy(out, line.constData(), size_t(line.size()));
-        block.endLine(out + line.size());
+        appendLine(block, line);
         expected << Cp1252::decode(line);
     }
     std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
@@ -408,9 +417,7 @@ TEST(ListRules, LongListsOfFewDifferentLinesKeepTheArrivalOfEqualOnes)
     QStringList expected;
     for (int i = 0; i < 5000; ++i) {
         const QByteArray &line = texts[random() % std::size(texts)];
-        char *out = block.beginLine(int(line.size()));
-        std::memcpy(out, line.constData(), size_t(line.size()));
-        block.endLine(out + line.size());
+        appendLine(block, line);
         expected << QString::fromLatin1(line);
     }
     std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
