@@ -131,7 +131,7 @@ private:
     QFile m_file;
     int m_recordSize = 0;
     qint64 m_next = 1;            // position the next sequential read returns
-    ListBuffer m_aheadStore;      // buffer of the records read ahead, kept for the next file
+    ListBuffer m_aheadStore{ListBuffer::Use::ReadAhead};      // buffer of the records read ahead, kept for the next file
     QByteArrayView m_ahead;       // the part of it that holds whole records
     qint64 m_aheadFirst = 0;      // position of the first record in m_ahead
 };

@@ -77,7 +77,7 @@ void ListLines::sort()
         return;
     std::memset(m_bytes.data() + m_used, 0, 8);
     auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
-    ListBuffer scratch, sorted;
+    ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
     scratch.reserve(size_t(m_count) * sizeof(LineEntry));
     sorted.reserve(m_used + 8);
     sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<LineEntry *>(scratch.data()), sorted.data());

@@ -36,8 +36,8 @@ public:
 private:
     const LineEntry *entries() const { return reinterpret_cast<const LineEntry *>(m_entries.data()); }
 
-    ListBuffer m_bytes;
-    ListBuffer m_entries;
+    ListBuffer m_bytes{ListBuffer::Use::Bytes};
+    ListBuffer m_entries{ListBuffer::Use::Entries};
     size_t m_used = 0;
     qsizetype m_count = 0;
 };

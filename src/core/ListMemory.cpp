@@ -36,6 +36,7 @@ struct Pooled {
     size_t mapped;
     size_t usable;
     std::chrono::steady_clock::time_point since;
+    ListBuffer::Use use;
 };
 
 std::mutex &poolLock()
@@ -83,7 +84,7 @@ ListBuffer::~ListBuffer()
 }
 
 ListBuffer::ListBuffer(ListBuffer &&other) noexcept
-    : m_data(other.m_data), m_mapped(other.m_mapped), m_usable(other.m_usable)
+    : m_use(other.m_use), m_data(other.m_data), m_mapped(other.m_mapped), m_usable(other.m_usable)
 {
     other.m_data = nullptr;
     other.m_mapped = other.m_usable = 0;
@@ -105,11 +106,17 @@ ListBuffer &ListBuffer::operator=(ListBuffer &&other) noexcept
 void ListBuffer::grow(size_t bytes)
 {
     if (!m_data) {
-        // The smallest pooled mapping that has enough ready, else the one
-        // that has most: each buffer tends to get back its own.
+        // The mapping a buffer of the same use gave back, the one with most
+        // ready if there are more; else the smallest that has enough ready,
+        // else the one that has most.
         std::lock_guard<std::mutex> lock(poolLock());
         auto &p = pool();
-        auto best = std::min_element(p.begin(), p.end(), [bytes](const Pooled &a, const Pooled &b) {
+        const Use use = m_use;
+        auto best = std::min_element(p.begin(), p.end(), [bytes, use](const Pooled &a, const Pooled &b) {
+            if ((a.use == use) != (b.use == use))
+                return a.use == use;
+            if (a.use == use)
+                return a.usable > b.usable;
             const bool aFits = a.usable >= bytes, bFits = b.usable >= bytes;
             if (aFits != bFits)
                 return aFits;
@@ -160,7 +167,7 @@ void ListBuffer::giveBack(size_t used)
         std::lock_guard<std::mutex> lock(poolLock());
         auto &p = pool();
         if (p.size() < kPooled) {
-            p.push_back({m_data, m_mapped, m_usable, std::chrono::steady_clock::now()});
+            p.push_back({m_data, m_mapped, m_usable, std::chrono::steady_clock::now(), m_use});
             m_data = nullptr;
         }
     }

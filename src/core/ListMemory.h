@@ -13,7 +13,15 @@
 class ListBuffer
 {
 public:
-    ListBuffer() = default;
+    // Buffers of one use (a list's bytes, its entries, the sort's scratch)
+    // take back from the pool what a buffer of that use gave back last,
+    // which is the size they are likely to need again. Assigning a buffer
+    // to another moves only the memory: each keeps its use.
+    enum class Use { Bytes, Entries, Scratch, SortedBytes, ReadAhead };
+    explicit ListBuffer(Use use = Use::Bytes)
+        : m_use(use)
+    {
+    }
     ~ListBuffer();
     ListBuffer(ListBuffer &&other) noexcept;
     ListBuffer &operator=(ListBuffer &&other) noexcept;
@@ -37,6 +45,7 @@ public:
 private:
     void grow(size_t bytes);
 
+    Use m_use;
     char *m_data = nullptr;
     size_t m_mapped = 0;     // address space held
     size_t m_usable = 0;     // populated and ready, from the start
