@@ -306,6 +306,14 @@ bool DecimalSum::add(const ExactDecimal &value)
 {
     // Both at the larger scale, each below 10^37 so that the sum fits.
     const __int128 limit = power10(kExactDigits + 1);
+    if (m_total.scale == value.scale) {
+        // The usual case, values of one column: nothing to align.
+        const __int128 sum = m_total.units + value.units;
+        if (magnitude(sum) >= limit)
+            return false;
+        m_total.units = sum;
+        return true;
+    }
     ExactDecimal a = m_total, b = value;
     const int scale = std::max(a.scale, b.scale);
     for (ExactDecimal *x : {&a, &b}) {
