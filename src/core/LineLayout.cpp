@@ -45,22 +45,6 @@ LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePie
 
 namespace {
 
-// Copies of a few bytes, without the start-up cost of a string instruction.
-inline char *copyShort(char *out, const char *in, qsizetype n)
-{
-    for (; n >= 16; n -= 16, in += 16, out += 16)
-        std::memcpy(out, in, 16);
-    if (n >= 8) {
-        std::memcpy(out, in, 8);
-        in += 8;
-        out += 8;
-        n -= 8;
-    }
-    while (n-- > 0)
-        *out++ = *in++;
-    return out;
-}
-
 inline char *padShort(char *out, char *end)
 {
     static const char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -71,9 +55,11 @@ inline char *padShort(char *out, char *end)
     return out;
 }
 
-// Copies exactly `n` bytes in a few moves, without writing past them.
-inline void copyExact(char *out, const char *in, qsizetype n)
+// Copies exactly `n` bytes in a few moves, without writing past them or
+// the start-up cost of a string instruction; returns the end.
+inline char *copyShort(char *out, const char *in, qsizetype n)
 {
+    char *const end = out + n;
     if (n >= 8) {
         for (; n > 16; n -= 16, in += 16, out += 16)
             std::memcpy(out, in, 16);
@@ -87,6 +73,7 @@ inline void copyExact(char *out, const char *in, qsizetype n)
         for (qsizetype i = 0; i < n; ++i)
             out[i] = in[i];
     }
+    return end;
 }
 
 } // namespace
@@ -107,8 +94,7 @@ char *LineLayout::write(const char *record, char *out) const
                 ++at;   // the blank between fields
             const QByteArrayView text = p.fields[i].text(record);
             const qsizetype n = std::min(text.size(), qsizetype(end - at));
-            copyExact(at, text.data(), n);
-            at += n;
+            at = copyShort(at, text.data(), n);
         }
     }
     out += m_blank.size();
