@@ -165,18 +165,19 @@ bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch)
     return true;
 }
 
-// Orders a group by digit alone: where its digits take few values, by
-// their rank; else a large group goes through a counting sort on each
-// digit byte that varies in it, least significant first (list lines vary
-// in few), and a small one through std::sort. `scratch` holds as
-// many entries as the group.
+// Orders a group by digit, keeping the order of equal digits: where its
+// digits take few values, by their rank; else a large group goes through a
+// counting sort on each digit byte that varies in it, least significant
+// first (list lines vary in few), and a small one through std::sort.
+// `scratch` holds as many entries as the group.
 void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
 {
     const size_t n = size_t(last - first);
     if (n >= 64 && sortByFewDigits(first, last, scratch))
         return;
     if (n < size_t(kCountingFrom)) {
-        std::sort(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; });
+        // Starts grow with arrival among lines of equal digits so far.
+        std::sort(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit != b.digit ? a.digit < b.digit : a.start < b.start; });
         return;
     }
     quint64 varies = 0;
@@ -200,11 +201,10 @@ void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
         std::copy(from, from + n, first);
 }
 
-// Copies the lines of a group one after another from `to`, in the group's
-// order, and points the entries at their copies.
-void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *to)
+// Copies the lines of a group one after another from `to + at`, in the
+// group's order, and points the entries at their copies.
+void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *to, quint32 at)
 {
-    quint32 at = 0;
     for (LineEntry *e = first; e != last; ++e) {
         if (last - e > 16) {
             __builtin_prefetch(from + e[16].start);
@@ -217,27 +217,53 @@ void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *
     std::memset(to + at, 0, 8);
 }
 
+// Where the lines of a group are copied once their first digit has
+// ordered them: from `at` in `to`, for a group of `from` lines or more.
+// With `oneMore`, a digit that leaves many groups orders each of them by
+// one more digit before it is copied.
+struct MoveLines {
+    quint8 *to;
+    quint32 at;
+    ptrdiff_t from;
+    bool oneMore;
+};
+
+// From this many groups, those left by the first digit are small and lie
+// thinly over the whole block: copied after one more digit, the groups
+// below them lie together.
+constexpr int kManyGroups = 16;
+
 // Most significant digit first, eight key bytes a digit; every line of a
 // group shares its key's first `depth` bytes. Where a digit orders nothing,
 // the group's shared beginning is measured once and skipped whole: list
 // lines often share long runs (type, brand and model).
 //
-// Given `moveTo`, a large group's lines are copied there once their first
-// digit has ordered them, so that each smaller group to sort lies together
-// in memory rather than scattered over the whole block. The copy keeps the
-// arrival order of lines whose first digits are equal, and `start` still
-// orders them. Returns whether it copied.
+// Given `move`, a large group's lines are copied once ordered by their
+// first digit, so that each smaller group to sort lies together in memory
+// rather than scattered over the whole block. The copy keeps the arrival
+// order of lines whose digits are equal, and `start` still orders them.
+// Returns whether it copied. With `digitsTaken`, each entry already holds
+// its digit at `depth`.
 template<class Keys>
-bool radixSort(Group g, LineEntry *first, LineEntry *last, int depth, LineEntry *scratch, quint8 *moveTo = nullptr)
+bool radixSort(Group g, LineEntry *first, LineEntry *last, int depth, LineEntry *scratch, const MoveLines *move = nullptr,
+               bool digitsTaken = false)
 {
     for (;;) {
         bool more = false, same = true;
-        for (LineEntry *e = first; e != last; ++e) {
-            if (last - e > 32)
-                __builtin_prefetch(g.key(e[32]) + depth);   // keys lie in arrival order, not in the group's
-            e->digit = digitAt<Keys>(g, *e, depth);
-            more = more || int(e->length) > depth + 8;
-            same = same && e->digit == first->digit;
+        if (digitsTaken) {
+            for (const LineEntry *e = first; e != last; ++e) {
+                more = more || int(e->length) > depth + 8;
+                same = same && e->digit == first->digit;
+            }
+            digitsTaken = false;
+        } else {
+            for (LineEntry *e = first; e != last; ++e) {
+                if (last - e > 32)
+                    __builtin_prefetch(g.key(e[32]) + depth);   // keys lie in arrival order, not in the group's
+                e->digit = digitAt<Keys>(g, *e, depth);
+                more = more || int(e->length) > depth + 8;
+                same = same && e->digit == first->digit;
+            }
         }
         if (!more) {
             // Every line ends within this digit: order by digit, length, arrival.
@@ -259,20 +285,38 @@ bool radixSort(Group g, LineEntry *first, LineEntry *last, int depth, LineEntry 
         depth = std::max(depth + 8, shared);
     }
     sortByDigit(first, last, scratch);
-    const bool moved = moveTo && last - first >= kCountingFrom;
-    if (moved) {
-        gatherLines(g.base, first, last, moveTo);
-        g.base = moveTo;
+    const auto nextRun = [last](LineEntry *run) {
+        while (++run != last && run->digit == run[-1].digit) {
+        }
+        return run;
+    };
+    if (move && last - first >= move->from) {
+        int groups = 0;
+        for (LineEntry *run = first; run != last && groups < kManyGroups; run = nextRun(run))
+            ++groups;
+        if (move->oneMore && groups == kManyGroups) {
+            quint32 at = move->at;
+            for (LineEntry *run = first, *end; run != last; run = end) {
+                end = nextRun(run);
+                quint32 bytes = 0;
+                for (const LineEntry *e = run; e != end; ++e)
+                    bytes += e->length;
+                const MoveLines inner{move->to, at, 2, false};
+                if (end - run == 1 || !radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first), &inner))
+                    gatherLines(g.base, run, end, move->to, at);
+                at += bytes;
+            }
+            return true;
+        }
+        gatherLines(g.base, first, last, move->to, move->at);
+        g.base = move->to;
     }
-    for (LineEntry *run = first; run != last;) {
-        LineEntry *end = run + 1;
-        while (end != last && end->digit == run->digit)
-            ++end;
+    for (LineEntry *run = first, *end; run != last; run = end) {
+        end = nextRun(run);
         if (end - run > 1)
             radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first));
-        run = end;
     }
-    return moved;
+    return move && last - first >= move->from;
 }
 
 // UTF-16 lines as byte keys, one after another with a byte between: A to Z
@@ -383,6 +427,12 @@ void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, Lin
 {
     const auto *from = reinterpret_cast<const quint8 *>(block);
     auto *to = reinterpret_cast<quint8 *>(sorted);
-    if (!radixSort<CodePageKeys>(Group{from}, first, last, 0, scratch, to))
-        gatherLines(from, first, last, to);
+    const MoveLines move{to, 0, kCountingFrom, true};
+    if (!radixSort<CodePageKeys>(Group{from}, first, last, 0, scratch, &move, true))
+        gatherLines(from, first, last, to, 0);
+}
+
+std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
+{
+    return digitAt<CodePageKeys>(Group{reinterpret_cast<const quint8 *>(line)}, LineEntry{0, 0, length}, 0);
 }

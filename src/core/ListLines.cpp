@@ -65,8 +65,10 @@ char *ListLines::beginLine(int bound)
 
 void ListLines::endLine(const char *end)
 {
-    const size_t length = size_t(end - (m_bytes.data() + m_used));
-    reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {0, quint32(m_used), quint32(length)};
+    const char *const line = m_bytes.data() + m_used;
+    const auto length = quint32(end - line);
+    // The sort's first digit, read while the line is still in the cache.
+    reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {firstLineDigit(line, length), quint32(m_used), length};
     m_used += length;
     ++m_count;
 }
