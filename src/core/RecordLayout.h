@@ -46,8 +46,20 @@ struct FieldRef {
     QString string(const char *record) const;
     // The decoded text equals `other`, without decoding it.
     bool equals(const char *record, QStringView other) const;
+    // The stored text is exactly `bytes`: compared in place, byte by byte,
+    // for the short texts the lists filter on.
+    bool is(const char *record, QByteArrayView bytes) const
+    {
+        const QByteArrayView t = text(record);
+        if (t.size() != bytes.size())
+            return false;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t[i] != bytes[i])
+                return false;
+        return true;
+    }
     // The box is ticked: the text is "Sì".
-    bool ticked(const char *record) const { return text(record) == kTickedBytes; }
+    bool ticked(const char *record) const { return is(record, kTickedBytes); }
 };
 
 class RecordLayout

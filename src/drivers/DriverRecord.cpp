@@ -78,7 +78,7 @@ bool flagIs(const char *record, Flag flag, bool yes)
 {
     static const FieldRef holiday = layout().field("chkFerie"), trips = layout().field("chkTrasferte");
     const FieldRef &f = flag == Flag::OnHoliday ? holiday : trips;
-    return yes ? f.ticked(record) : f.text(record) == QByteArrayView("No");
+    return yes ? f.ticked(record) : f.is(record, "No");
 }
 
 const QVector<ExportColumn> &exportColumns()

@@ -68,8 +68,8 @@ bool inList(const char *record, List list)
     static const FieldRef done = layout().field("chkEffettuata"), state = layout().field("txtStato");
     switch (list) {
     case List::Done: return done.ticked(record);
-    case List::ToDo: return done.text(record) == QByteArrayView("No");
-    case List::Overdue: return done.text(record) == QByteArrayView("No") && state.text(record) == QByteArrayView(kOverdue);
+    case List::ToDo: return done.is(record, "No");
+    case List::Overdue: return done.is(record, "No") && state.is(record, kOverdue);
     }
     return false;
 }

@@ -153,7 +153,7 @@ bool hasStatus(const char *record, Status status)
 {
     static const FieldRef done = layout().field("chkEffettuata"), awaiting = layout().field("chkDaConfermare");
     switch (status) {
-    case Status::ToDo: return done.text(record) == QByteArrayView("No");
+    case Status::ToDo: return done.is(record, "No");
     case Status::Done: return done.ticked(record);
     case Status::Awaiting: return awaiting.ticked(record);
     }
