@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 QString fitColumn(QStringView text, int width)
@@ -29,13 +30,14 @@ LineLayout::LineLayout(const RecordLayout &layout, std::initializer_list<LinePie
             m_bound += f.capacity + 1;
         m_pieces.append(piece);
     }
-    for (Piece &piece : m_pieces) {
+    for (const Piece &piece : std::as_const(m_pieces)) {
+        const int at = int(m_blank.size());
         if (piece.fields.isEmpty()) {
-            piece.at = int(m_blank.size());
             m_blank.append(piece.label);
         } else if (piece.width >= 0) {
-            piece.at = int(m_blank.size());
             m_blank.append(QByteArray(piece.width, ' '));
+            for (qsizetype i = 0; i < piece.fields.size(); ++i)
+                m_slots.append({piece.fields[i], at, at + piece.width, i > 0});
         } else {
             break;
         }
@@ -83,19 +85,18 @@ char *LineLayout::write(const char *record, char *out) const
     // The beginning of fixed width: blanks and labels at once, then each
     // field cut to its column; what a field leaves is already blank.
     std::memcpy(out, m_blank.constData(), size_t(m_blank.size()));
-    for (qsizetype k = 0; k < m_fixedPieces; ++k) {
-        const Piece &p = m_pieces[k];
-        if (p.fields.isEmpty())
+    char *at = out, *end = out;
+    for (const Slot &s : m_slots) {
+        if (!s.follows) {
+            at = out + s.start;
+            end = out + s.end;
+        } else if (at < end) {
+            ++at;   // the blank between fields
+        } else {
             continue;
-        char *at = out + p.at;
-        char *const end = at + p.width;
-        for (qsizetype i = 0; i < p.fields.size() && at < end; ++i) {
-            if (i > 0)
-                ++at;   // the blank between fields
-            const QByteArrayView text = p.fields[i].text(record);
-            const qsizetype n = std::min(text.size(), qsizetype(end - at));
-            at = copyShort(at, text.data(), n);
         }
+        const QByteArrayView text = s.field.text(record);
+        at = copyShort(at, text.data(), std::min(text.size(), qsizetype(end - at)));
     }
     out += m_blank.size();
     for (qsizetype k = m_fixedPieces; k < m_pieces.size(); ++k) {

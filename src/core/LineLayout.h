@@ -50,7 +50,6 @@ private:
         QByteArray label;
         QVector<FieldRef> fields;
         int width;
-        int at = -1;   // where it starts in every line, when the pieces before it are all of fixed width
     };
     const RecordLayout *m_layout;
     QVector<Piece> m_pieces;
@@ -58,4 +57,14 @@ private:
     // The lines' beginning of fixed width: its labels, and blanks where its fields go.
     QByteArray m_blank;
     qsizetype m_fixedPieces = 0;
+    // The fields of that beginning in their order: a field that starts its
+    // column goes at `start`, one after it follows a blank past the one
+    // before; none runs past `end`.
+    struct Slot {
+        FieldRef field;
+        int start;
+        int end;
+        bool follows;
+    };
+    QVector<Slot> m_slots;
 };
