@@ -202,8 +202,11 @@ void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
 }
 
 // Copies the lines of a group one after another from `to + at`, in the
-// group's order, and points the entries at their copies.
-void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *to, quint32 at)
+// group's order, and points the entries at their copies; with `next` of 0
+// or more, each entry then holds its digit there, read from the copy while
+// it is in the cache. Returns where the copies end.
+template<class Keys>
+quint32 gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *to, quint32 at, int next)
 {
     for (LineEntry *e = first; e != last; ++e) {
         if (last - e > 16) {
@@ -213,8 +216,11 @@ void gatherLines(const quint8 *from, LineEntry *first, LineEntry *last, quint8 *
         std::memcpy(to + at, from + e->start, e->length);
         e->start = at;
         at += e->length;
+        if (next >= 0)
+            e->digit = digitAt<Keys>(Group{to}, *e, next);
     }
     std::memset(to + at, 0, 8);
+    return at;
 }
 
 // Where the lines of a group are copied once their first digit has
@@ -240,7 +246,8 @@ constexpr int kManyGroups = 16;
 //
 // Given `move`, a large group's lines are copied once ordered by their
 // first digit, so that each smaller group to sort lies together in memory
-// rather than scattered over the whole block. The copy keeps the arrival
+// rather than scattered over the whole block: each just before it is
+// sorted, taking its next digit from the copy. The copy keeps the arrival
 // order of lines whose digits are equal, and `start` still orders them.
 // Returns whether it copied. With `digitsTaken`, each entry already holds
 // its digit at `depth`.
@@ -294,29 +301,33 @@ bool radixSort(Group g, LineEntry *first, LineEntry *last, int depth, LineEntry 
         int groups = 0;
         for (LineEntry *run = first; run != last && groups < kManyGroups; run = nextRun(run))
             ++groups;
-        if (move->oneMore && groups == kManyGroups) {
-            quint32 at = move->at;
-            for (LineEntry *run = first, *end; run != last; run = end) {
-                end = nextRun(run);
+        const bool oneMore = move->oneMore && groups == kManyGroups;
+        quint32 at = move->at;
+        for (LineEntry *run = first, *end; run != last; run = end) {
+            end = nextRun(run);
+            if (oneMore) {
                 quint32 bytes = 0;
                 for (const LineEntry *e = run; e != end; ++e)
                     bytes += e->length;
                 const MoveLines inner{move->to, at, 2, false};
                 if (end - run == 1 || !radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first), &inner))
-                    gatherLines(g.base, run, end, move->to, at);
+                    gatherLines<Keys>(g.base, run, end, move->to, at, -1);
                 at += bytes;
+            } else if (end - run == 1) {
+                at = gatherLines<Keys>(g.base, run, end, move->to, at, -1);
+            } else {
+                at = gatherLines<Keys>(g.base, run, end, move->to, at, depth + 8);
+                radixSort<Keys>(Group{move->to}, run, end, depth + 8, scratch + (run - first), nullptr, true);
             }
-            return true;
         }
-        gatherLines(g.base, first, last, move->to, move->at);
-        g.base = move->to;
+        return true;
     }
     for (LineEntry *run = first, *end; run != last; run = end) {
         end = nextRun(run);
         if (end - run > 1)
             radixSort<Keys>(g, run, end, depth + 8, scratch + (run - first));
     }
-    return move && last - first >= move->from;
+    return false;
 }
 
 // UTF-16 lines as byte keys, one after another with a byte between: A to Z
@@ -429,7 +440,7 @@ void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, Lin
     auto *to = reinterpret_cast<quint8 *>(sorted);
     const MoveLines move{to, 0, kCountingFrom, true};
     if (!radixSort<CodePageKeys>(Group{from}, first, last, 0, scratch, &move, true))
-        gatherLines(from, first, last, to, 0);
+        gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
 }
 
 std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
