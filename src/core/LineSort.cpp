@@ -173,6 +173,11 @@ bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch)
 void sortByDigit(LineEntry *first, LineEntry *last, LineEntry *scratch)
 {
     const size_t n = size_t(last - first);
+    // Lines often arrive in their order already (cards entered as the
+    // vehicles came, numbers as they grew): then nothing moves. Otherwise
+    // this stops at the first line out of order.
+    if (std::is_sorted(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; }))
+        return;
     if (n >= 64 && sortByFewDigits(first, last, scratch))
         return;
     if (n < size_t(kCountingFrom)) {

@@ -425,6 +425,26 @@ TEST(ListRules, LongListsOfFewDifferentLinesKeepTheArrivalOfEqualOnes)
     EXPECT_EQ(block.toStringList(), expected);
 }
 
+TEST(ListRules, LinesThatArriveInOrderKeepIt)
+{
+    // Plates entered as the vehicles came: within each model they already
+    // ascend, apart from one model entered backwards; every fifth line comes
+    // again in capitals, which must stay after the one equal to it.
+    ListLines block;
+    QStringList expected;
+    for (int i = 0; i < 6000; ++i) {
+        const int model = i % 20, number = model == 7 ? 6000 - i : i;
+        const QByteArray line = QStringLiteral("Fiat Modello %1            Targa: KM%2XY").arg(model, 2).arg(number, 6, 10, QLatin1Char('0')).toLatin1();
+        for (const QByteArray &l : i % 5 ? QList<QByteArray>{line} : QList<QByteArray>{line, line.toUpper()}) {
+            appendLine(block, l);
+            expected << QString::fromLatin1(l);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+    block.sort();
+    EXPECT_EQ(block.toStringList(), expected);
+}
+
 TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
 {
     ListMemory::releaseIdle(0);
