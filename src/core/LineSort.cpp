@@ -47,42 +47,33 @@ struct PlainKeys {
 // Windows-1252 bytes, ranked in the order of the characters they decode
 // to with A to Z folded. Bytes below 0x80 rank as themselves, so a run of
 // them needs only the fold.
+const std::array<quint8, 256> &codePageRank()
+{
+    static const std::array<quint8, 256> table = [] {
+        std::array<char16_t, 256> decoded{};
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            decoded[size_t(b)] = Cp1252::decode(&c, 1).at(0).unicode();
+        }
+        std::array<char16_t, 256> sorted = decoded;
+        std::sort(sorted.begin(), sorted.end());
+        std::array<quint8, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const int folded = b >= 'A' && b <= 'Z' ? b + 32 : b;
+            t[size_t(b)] = quint8(std::lower_bound(sorted.begin(), sorted.end(), decoded[size_t(folded)]) - sorted.begin());
+        }
+        return t;
+    }();
+    return table;
+}
+
 struct CodePageKeys {
-    static const std::array<quint8, 256> &rank()
-    {
-        static const std::array<quint8, 256> table = [] {
-            std::array<char16_t, 256> decoded{};
-            for (int b = 0; b < 256; ++b) {
-                const char c = char(b);
-                decoded[size_t(b)] = Cp1252::decode(&c, 1).at(0).unicode();
-            }
-            std::array<char16_t, 256> sorted = decoded;
-            std::sort(sorted.begin(), sorted.end());
-            std::array<quint8, 256> t{};
-            for (int b = 0; b < 256; ++b) {
-                const int folded = b >= 'A' && b <= 'Z' ? b + 32 : b;
-                t[size_t(b)] = quint8(std::lower_bound(sorted.begin(), sorted.end(), decoded[size_t(folded)]) - sorted.begin());
-            }
-            return t;
-        }();
-        return table;
-    }
     static quint64 word(const quint8 *p)
     {
         quint64 w;
         std::memcpy(&w, p, 8);
         w = qFromBigEndian(w);
-        constexpr quint64 high = 0x8080808080808080ull;
-        if (w & high) {
-            const std::array<quint8, 256> &r = rank();
-            quint64 out = 0;
-            for (int i = 0; i < 8; ++i)
-                out = (out << 8) | r[p[i]];
-            return out;
-        }
-        // Every byte below 0x80: those from 'A' to 'Z' get 0x20.
-        const quint64 fromA = w + 0x3F3F3F3F3F3F3F3Full, pastZ = w + 0x2525252525252525ull;
-        return w | ((fromA & ~pastZ & high) >> 2);
+        return w & 0x8080808080808080ull ? LineDigits::ranked(w) : LineDigits::foldLetters(w);
     }
 };
 
@@ -448,7 +439,11 @@ void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, Lin
         gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
 }
 
-std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
+std::uint64_t LineDigits::ranked(std::uint64_t w)
 {
-    return digitAt<CodePageKeys>(Group{reinterpret_cast<const quint8 *>(line)}, LineEntry{0, 0, length}, 0);
+    const std::array<quint8, 256> &r = codePageRank();
+    quint64 out = 0;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out = (out << 8) | r[(w >> shift) & 0xFF];
+    return out;
 }

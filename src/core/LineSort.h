@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QStringList>
+#include <QtEndian>
 
 #include <cstdint>
+#include <cstring>
 
 // The order of list lines: case of A to Z ignored, then character by
 // character; equal lines keep the order in which they were added.
@@ -17,9 +19,31 @@ struct LineEntry {
     std::uint32_t length;
 };
 
+namespace LineDigits {
+// Eight bytes, the first the most significant, all below 0x80: those from
+// 'A' to 'Z' get 0x20, to rank as their small letters.
+inline std::uint64_t foldLetters(std::uint64_t w)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t fromA = w + 0x3F3F3F3F3F3F3F3Full, pastZ = w + 0x2525252525252525ull;
+    return w | ((fromA & ~pastZ & high) >> 2);
+}
+// Eight bytes of which one at least is from 0x80: each as the rank of the
+// character it decodes to, A to Z folded.
+std::uint64_t ranked(std::uint64_t w);
+} // namespace LineDigits
+
 // The first eight bytes of a line of Windows-1252 bytes as the sort ranks
-// them; eight bytes from `line` must be readable.
-std::uint64_t firstLineDigit(const char *line, std::uint32_t length);
+// them, zeros past its end; eight bytes from `line` must be readable.
+inline std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
+{
+    std::uint64_t w;
+    std::memcpy(&w, line, 8);
+    w = qFromBigEndian(w);
+    if (length < 8)
+        w &= ~(~std::uint64_t(0) >> (8 * length));
+    return w & 0x8080808080808080ull ? LineDigits::ranked(w) : LineDigits::foldLetters(w);
+}
 
 // Sorts lines held as Windows-1252 bytes in `block` in the line order of
 // their decoded text, and copies them to `sorted`, where the entries then

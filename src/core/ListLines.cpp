@@ -3,7 +3,6 @@
 #include "core/CountedString.h"
 
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -52,25 +51,9 @@ QStringList ListLines::toStringList() const
     return out;
 }
 
-char *ListLines::beginLine(int bound)
+void ListLines::tooLarge()
 {
-    // Eight bytes beyond any line stay readable for the sort.
-    const size_t need = m_used + size_t(bound) + 8;
-    if (need > std::numeric_limits<quint32>::max())
-        throw std::length_error("list too large");
-    m_bytes.reserve(need);
-    m_entries.reserve((size_t(m_count) + 1) * sizeof(LineEntry));
-    return m_bytes.data() + m_used;
-}
-
-void ListLines::endLine(const char *end)
-{
-    const char *const line = m_bytes.data() + m_used;
-    const auto length = quint32(end - line);
-    // The sort's first digit, read while the line is still in the cache.
-    reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {firstLineDigit(line, length), quint32(m_used), length};
-    m_used += length;
-    ++m_count;
+    throw std::length_error("list too large");
 }
 
 void ListLines::sort()

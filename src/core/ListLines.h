@@ -27,13 +27,31 @@ public:
 
     // Room for one more line of at most `bound` bytes: write it from the
     // returned address and end it with endLine(end).
-    char *beginLine(int bound);
-    void endLine(const char *end);
+    char *beginLine(int bound)
+    {
+        // Eight bytes beyond any line stay readable for the sort.
+        const size_t need = m_used + size_t(bound) + 8;
+        if (need > UINT32_MAX)
+            tooLarge();
+        m_bytes.reserve(need);
+        m_entries.reserve((size_t(m_count) + 1) * sizeof(LineEntry));
+        return m_bytes.data() + m_used;
+    }
+    void endLine(const char *end)
+    {
+        const char *const line = m_bytes.data() + m_used;
+        const auto length = std::uint32_t(end - line);
+        // The sort's first digit, read while the line is still in the cache.
+        reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {firstLineDigit(line, length), std::uint32_t(m_used), length};
+        m_used += length;
+        ++m_count;
+    }
     // The line order of lineLess on the decoded lines, arrival kept.
     void sort();
     void clear();
 
 private:
+    [[noreturn]] static void tooLarge();
     const LineEntry *entries() const { return reinterpret_cast<const LineEntry *>(m_entries.data()); }
 
     ListBuffer m_bytes{ListBuffer::Use::Bytes};
