@@ -364,6 +364,15 @@ void appendLine(ListLines &lines, const QByteArray &line)
     lines.endLine(out + line.size());
 }
 
+// Sorts the block and checks it against its decoded lines put in the
+// order of lineLess, equal ones in their order of arrival.
+void sortAndExpectLineOrder(ListLines &block, QStringList &expected)
+{
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
+    block.sort();
+    EXPECT_EQ(block.toStringList(), expected);
+}
+
 } // namespace
 
 TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
@@ -386,9 +395,7 @@ TEST(ListRules, CodePageLinesSortAndFindAsTheirText)
         appendLine(block, line);
         expected << Cp1252::decode(line);
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
-    block.sort();
-    EXPECT_EQ(block.toStringList(), expected);
+    sortAndExpectLineOrder(block, expected);
 
     struct Find {
         QString typed;
@@ -420,9 +427,7 @@ TEST(ListRules, LongListsOfFewDifferentLinesKeepTheArrivalOfEqualOnes)
         appendLine(block, line);
         expected << QString::fromLatin1(line);
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
-    block.sort();
-    EXPECT_EQ(block.toStringList(), expected);
+    sortAndExpectLineOrder(block, expected);
 }
 
 TEST(ListRules, LinesThatArriveInOrderKeepIt)
@@ -440,9 +445,7 @@ TEST(ListRules, LinesThatArriveInOrderKeepIt)
             expected << QString::fromLatin1(l);
         }
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return lineLess(a, b); });
-    block.sort();
-    EXPECT_EQ(block.toStringList(), expected);
+    sortAndExpectLineOrder(block, expected);
 }
 
 TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
