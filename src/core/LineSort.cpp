@@ -119,8 +119,10 @@ constexpr ptrdiff_t kCountingFrom = 2048;
 
 // Orders a group whose digits take few values with one counting pass on
 // the rank of each value; false, with the group untouched, when they take
-// more. Keeps the order of equal digits.
-bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch)
+// more. Keeps the order of equal digits. Given `carried`, one value for
+// each entry, puts each in `carriedTo` where its entry goes.
+bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch, const std::uint64_t *carried = nullptr,
+                     std::uint64_t *carriedTo = nullptr)
 {
     constexpr int kSlots = 128, kMost = 48;
     quint64 value[kSlots];
@@ -150,8 +152,16 @@ bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch)
     quint32 at = 0;
     for (int i = 0; i < distinct; ++i)
         at += std::exchange(count[byValue[i]], at);
-    for (const LineEntry *e = first; e != last; ++e)
-        scratch[count[slotOf(e->digit)]++] = *e;
+    if (carried) {
+        for (const LineEntry *e = first; e != last; ++e) {
+            const quint32 to = count[slotOf(e->digit)]++;
+            scratch[to] = *e;
+            carriedTo[to] = carried[e - first];
+        }
+    } else {
+        for (const LineEntry *e = first; e != last; ++e)
+            scratch[count[slotOf(e->digit)]++] = *e;
+    }
     std::copy(scratch, scratch + (last - first), first);
     return true;
 }
@@ -430,13 +440,65 @@ void sortLines(QStringList &lines)
     lines = std::move(sorted);
 }
 
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch, char *sorted)
+void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
+                       std::uint64_t *secondScratch, char *sorted)
 {
     const auto *from = reinterpret_cast<const quint8 *>(block);
     auto *to = reinterpret_cast<quint8 *>(sorted);
+    const Group g{from};
     const MoveLines move{to, 0, kCountingFrom, true};
-    if (!radixSort<CodePageKeys>(Group{from}, first, last, 0, scratch, &move, true))
-        gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
+    bool more = false, same = true;
+    for (const LineEntry *e = first; e != last; ++e) {
+        more = more || e->length > 8;
+        same = same && e->digit == first->digit;
+    }
+    if (more && same) {
+        // Every line begins with the same eight bytes: the second digit is the first that counts.
+        for (LineEntry *e = first; e != last; ++e)
+            e->digit = second[e - first];
+        if (!radixSort<CodePageKeys>(g, first, last, 8, scratch, &move, true))
+            gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
+        return;
+    }
+    // Where the first digit takes few values, the second digit, already
+    // taken, orders each of its groups before any line is read or copied:
+    // each smaller group left then lies together once copied.
+    const std::uint64_t *next = nullptr;
+    if (more) {
+        if (std::is_sorted(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; }))
+            next = second;
+        else if (last - first >= 64 && sortByFewDigits(first, last, scratch, second, secondScratch))
+            next = secondScratch;
+    }
+    if (!next) {
+        if (!radixSort<CodePageKeys>(g, first, last, 0, scratch, &move, true))
+            gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
+        return;
+    }
+    quint32 at = 0;
+    for (LineEntry *run = first, *end; run != last; run = end) {
+        quint32 bytes = 0;
+        for (end = run; end != last && end->digit == run->digit; ++end)
+            bytes += end->length;
+        bool sameNext = true;
+        for (LineEntry *e = run; e != end; ++e) {
+            e->digit = next[e - first];
+            sameNext = sameNext && e->digit == run->digit;
+        }
+        LineEntry *const runScratch = scratch + (run - first);
+        if (end - run > 1 && sameNext) {
+            // The second digit orders nothing either: copied first, the
+            // group is sorted from the copy.
+            gatherLines<CodePageKeys>(from, run, end, to, at, -1);
+            radixSort<CodePageKeys>(Group{to}, run, end, 8, runScratch, nullptr, true);
+        } else {
+            const MoveLines inner{to, at, 2, false};
+            if (end - run == 1 || !radixSort<CodePageKeys>(g, run, end, 8, runScratch, &inner, true))
+                gatherLines<CodePageKeys>(from, run, end, to, at, -1);
+        }
+        at += bytes;
+    }
+    std::memset(to + at, 0, 8);
 }
 
 std::uint64_t LineDigits::ranked(std::uint64_t w)

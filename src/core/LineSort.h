@@ -45,11 +45,20 @@ inline std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
     return w & 0x8080808080808080ull ? LineDigits::ranked(w) : LineDigits::foldLetters(w);
 }
 
+// The next eight bytes, from the ninth, the same way; zero for a line of
+// eight bytes or fewer.
+inline std::uint64_t secondLineDigit(const char *line, std::uint32_t length)
+{
+    return length > 8 ? firstLineDigit(line + 8, length - 8) : 0;
+}
+
 // Sorts lines held as Windows-1252 bytes in `block` in the line order of
 // their decoded text, and copies them to `sorted`, where the entries then
 // point: one after another, followed by eight zero bytes. Each entry comes
-// with its firstLineDigit, taken while the line was written. Eight bytes
-// past the end of the last line in `block` must be readable; `scratch`
-// holds as many entries as are sorted, and `sorted` as many bytes as the
-// lines and eight more.
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, LineEntry *scratch, char *sorted);
+// with its firstLineDigit, and `second` holds the secondLineDigit of each,
+// in the same order; both are taken while the line is written. Eight bytes
+// past the end of the last line in `block` must be readable; `scratch` and
+// `secondScratch` hold as many entries and digits as are sorted, and
+// `sorted` as many bytes as the lines and eight more.
+void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
+                       std::uint64_t *secondScratch, char *sorted);

@@ -7,7 +7,8 @@
 #include <utility>
 
 ListLines::ListLines(ListLines &&other) noexcept
-    : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_used(other.m_used), m_count(other.m_count)
+    : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_second(std::move(other.m_second)), m_used(other.m_used),
+      m_count(other.m_count)
 {
     other.m_used = 0;
     other.m_count = 0;
@@ -19,6 +20,7 @@ ListLines &ListLines::operator=(ListLines &&other) noexcept
         clear();
         m_bytes = std::move(other.m_bytes);
         m_entries = std::move(other.m_entries);
+        m_second = std::move(other.m_second);
         m_used = std::exchange(other.m_used, 0);
         m_count = std::exchange(other.m_count, 0);
     }
@@ -63,9 +65,12 @@ void ListLines::sort()
     std::memset(m_bytes.data() + m_used, 0, 8);
     auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
     ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
-    scratch.reserve(size_t(m_count) * sizeof(LineEntry));
+    const size_t entryBytes = size_t(m_count) * sizeof(LineEntry);
+    scratch.reserve(entryBytes + size_t(m_count) * sizeof(std::uint64_t));
     sorted.reserve(m_used + 8);
-    sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<LineEntry *>(scratch.data()), sorted.data());
+    sortCodePageLines(first, first + m_count, m_bytes.data(), reinterpret_cast<const std::uint64_t *>(m_second.data()),
+                      reinterpret_cast<LineEntry *>(scratch.data()), reinterpret_cast<std::uint64_t *>(scratch.data() + entryBytes),
+                      sorted.data());
     std::swap(m_bytes, sorted);   // the lines in their order; the block they came from goes back to the pool
 }
 
@@ -73,6 +78,7 @@ void ListLines::clear()
 {
     m_bytes.giveBack(m_used);
     m_entries.giveBack(size_t(m_count) * sizeof(LineEntry));
+    m_second.giveBack(size_t(m_count) * sizeof(std::uint64_t));
     m_used = 0;
     m_count = 0;
 }

@@ -17,7 +17,7 @@ public:
     // take back from the pool what a buffer of that use gave back last,
     // which is the size they are likely to need again. Assigning a buffer
     // to another moves only the memory: each keeps its use.
-    enum class Use { Bytes, Entries, Scratch, SortedBytes, ReadAhead };
+    enum class Use { Bytes, Entries, Digits, Scratch, SortedBytes, ReadAhead };
     explicit ListBuffer(Use use = Use::Bytes)
         : m_use(use)
     {
