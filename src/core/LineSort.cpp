@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -440,15 +442,59 @@ void sortLines(QStringList &lines)
     lines = std::move(sorted);
 }
 
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
-                       std::uint64_t *secondScratch, char *sorted)
+namespace {
+
+// Lists from this many lines are sorted by two threads where there are two
+// cores: each takes about half of the groups of the first digit.
+constexpr ptrdiff_t kTwoThreadsFrom = 16384;
+
+// The groups of equal first digit in [first, last), each ordered by its
+// second digit from `next` (one for each entry from `base`, as `scratch`)
+// and then as deep as it takes, copied to `to` from `at`. Returns where the
+// copies end.
+quint32 sortByTwoDigits(const quint8 *from, LineEntry *base, LineEntry *first, LineEntry *last, const std::uint64_t *next,
+                        LineEntry *scratch, quint8 *to, quint32 at)
+{
+    const Group g{from};
+    for (LineEntry *run = first, *end; run != last; run = end) {
+        quint32 bytes = 0;
+        for (end = run; end != last && end->digit == run->digit; ++end)
+            bytes += end->length;
+        bool sameNext = true;
+        for (LineEntry *e = run; e != end; ++e) {
+            e->digit = next[e - base];
+            sameNext = sameNext && e->digit == run->digit;
+        }
+        LineEntry *const runScratch = scratch + (run - base);
+        if (end - run > 1 && sameNext) {
+            // The second digit orders nothing either: copied first, the
+            // group is sorted from the copy.
+            gatherLines<CodePageKeys>(from, run, end, to, at, -1);
+            radixSort<CodePageKeys>(Group{to}, run, end, 8, runScratch, nullptr, true);
+        } else {
+            const MoveLines inner{to, at, 2, false};
+            if (end - run == 1 || !radixSort<CodePageKeys>(g, run, end, 8, runScratch, &inner, true))
+                gatherLines<CodePageKeys>(from, run, end, to, at, -1);
+        }
+        at += bytes;
+    }
+    std::memset(to + at, 0, 8);
+    return at;
+}
+
+} // namespace
+
+std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
+                                std::uint64_t *secondScratch, char *sorted)
 {
     const auto *from = reinterpret_cast<const quint8 *>(block);
     auto *to = reinterpret_cast<quint8 *>(sorted);
     const Group g{from};
     const MoveLines move{to, 0, kCountingFrom, true};
+    quint32 bytes = 0;
     bool more = false, same = true;
     for (const LineEntry *e = first; e != last; ++e) {
+        bytes += e->length;
         more = more || e->length > 8;
         same = same && e->digit == first->digit;
     }
@@ -458,7 +504,7 @@ void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, con
             e->digit = second[e - first];
         if (!radixSort<CodePageKeys>(g, first, last, 8, scratch, &move, true))
             gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
-        return;
+        return bytes;
     }
     // Where the first digit takes few values, the second digit, already
     // taken, orders each of its groups before any line is read or copied:
@@ -473,32 +519,36 @@ void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, con
     if (!next) {
         if (!radixSort<CodePageKeys>(g, first, last, 0, scratch, &move, true))
             gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
-        return;
+        return bytes;
     }
-    quint32 at = 0;
-    for (LineEntry *run = first, *end; run != last; run = end) {
-        quint32 bytes = 0;
-        for (end = run; end != last && end->digit == run->digit; ++end)
-            bytes += end->length;
-        bool sameNext = true;
-        for (LineEntry *e = run; e != end; ++e) {
-            e->digit = next[e - first];
-            sameNext = sameNext && e->digit == run->digit;
-        }
-        LineEntry *const runScratch = scratch + (run - first);
-        if (end - run > 1 && sameNext) {
-            // The second digit orders nothing either: copied first, the
-            // group is sorted from the copy.
-            gatherLines<CodePageKeys>(from, run, end, to, at, -1);
-            radixSort<CodePageKeys>(Group{to}, run, end, 8, runScratch, nullptr, true);
-        } else {
-            const MoveLines inner{to, at, 2, false};
-            if (end - run == 1 || !radixSort<CodePageKeys>(g, run, end, 8, runScratch, &inner, true))
-                gatherLines<CodePageKeys>(from, run, end, to, at, -1);
-        }
-        at += bytes;
+    LineEntry *half = last;
+    if (last - first >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
+        half = first + (last - first) / 2;
+        while (half != last && half->digit == half[-1].digit)
+            ++half;
     }
-    std::memset(to + at, 0, 8);
+    if (half == last)
+        return sortByTwoDigits(from, first, first, last, next, scratch, to, 0);
+    // The second half is copied after eight zero bytes, where the first
+    // half's last line may be read past its end: neither thread then reads
+    // what the other writes.
+    quint32 split = 0;
+    for (const LineEntry *e = first; e != half; ++e)
+        split += e->length;
+    std::memset(to + split, 0, 8);
+    quint32 end = 0;
+    const auto secondHalf = [&] { end = sortByTwoDigits(from, first, half, last, next, scratch, to, split + 8); };
+    std::thread other;
+    try {
+        other = std::thread(secondHalf);
+    } catch (const std::system_error &) {
+    }
+    sortByTwoDigits(from, first, first, half, next, scratch, to, 0);
+    if (other.joinable())
+        other.join();
+    else
+        secondHalf();
+    return end;
 }
 
 std::uint64_t LineDigits::ranked(std::uint64_t w)

@@ -54,11 +54,13 @@ inline std::uint64_t secondLineDigit(const char *line, std::uint32_t length)
 
 // Sorts lines held as Windows-1252 bytes in `block` in the line order of
 // their decoded text, and copies them to `sorted`, where the entries then
-// point: one after another, followed by eight zero bytes. Each entry comes
-// with its firstLineDigit, and `second` holds the secondLineDigit of each,
-// in the same order; both are taken while the line is written. Eight bytes
-// past the end of the last line in `block` must be readable; `scratch` and
-// `secondScratch` hold as many entries and digits as are sorted, and
-// `sorted` as many bytes as the lines and eight more.
-void sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
-                       std::uint64_t *secondScratch, char *sorted);
+// point: one after another, followed by eight zero bytes, save that a long
+// list sorted by two threads has eight zero bytes between their halves.
+// Returns where the copies end. Each entry comes with its firstLineDigit,
+// and `second` holds the secondLineDigit of each, in the same order; both
+// are taken while the line is written. Eight bytes past the end of the last
+// line in `block` must be readable; `scratch` and `secondScratch` hold as
+// many entries and digits as are sorted, and `sorted` as many bytes as the
+// lines and sixteen more.
+std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
+                                std::uint64_t *secondScratch, char *sorted);

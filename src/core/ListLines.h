@@ -61,4 +61,5 @@ private:
     ListBuffer m_second{ListBuffer::Use::Digits};   // each line's secondLineDigit
     size_t m_used = 0;
     qsizetype m_count = 0;
+    qsizetype m_sorted = 0;   // lines in order from the last sort, whose digits the sort used up
 };

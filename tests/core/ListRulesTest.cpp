@@ -448,6 +448,35 @@ TEST(ListRules, LinesThatArriveInOrderKeepIt)
     sortAndExpectLineOrder(block, expected);
 }
 
+TEST(ListRules, LongListsSortAsShortOnesAndAgainWithLinesAddedAfter)
+{
+    // Long enough to be sorted in two halves at once. Brands whose first
+    // eight or sixteen bytes tell nothing apart, models whose second digit
+    // orders them, plates out of order, every seventh line again in
+    // capitals; then more lines added after the sort, and sorted again.
+    const char *brands[] = {"Fiat Modello", "Renault Modello", "Renault Master", "Volkswagen Modello", "Volkswagen Modellino", "Iveco"};
+    std::mt19937 random(12);
+    ListLines block;
+    QStringList expected;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray line = QStringLiteral("%1 %2  Targa: KM%3XY")
+                                        .arg(QLatin1String(brands[random() % std::size(brands)]))
+                                        .arg(random() % 40)
+                                        .arg(random() % 100000, 6, 10, QLatin1Char('0'))
+                                        .toLatin1();
+            for (const QByteArray &l : i % 7 ? QList<QByteArray>{line} : QList<QByteArray>{line, line.toUpper()}) {
+                appendLine(block, l);
+                expected << QString::fromLatin1(l);
+            }
+        }
+    };
+    add(40000);
+    sortAndExpectLineOrder(block, expected);
+    add(3000);
+    sortAndExpectLineOrder(block, expected);
+}
+
 TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
 {
     ListMemory::releaseIdle(0);
