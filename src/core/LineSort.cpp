@@ -121,10 +121,10 @@ constexpr ptrdiff_t kCountingFrom = 2048;
 
 // Orders a group whose digits take few values with one counting pass on
 // the rank of each value; false, with the group untouched, when they take
-// more. Keeps the order of equal digits. Given `carried`, one value for
-// each entry, puts each in `carriedTo` where its entry goes.
-bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch, const std::uint64_t *carried = nullptr,
-                     std::uint64_t *carriedTo = nullptr)
+// more. Keeps the order of equal digits. Given `carried`, the next digits
+// of each entry, puts them in `carriedTo` where their entry goes.
+bool sortByFewDigits(LineEntry *first, LineEntry *last, LineEntry *scratch, const NextDigits *carried = nullptr,
+                     NextDigits *carriedTo = nullptr)
 {
     constexpr int kSlots = 128, kMost = 48;
     quint64 value[kSlots];
@@ -449,31 +449,38 @@ namespace {
 constexpr ptrdiff_t kTwoThreadsFrom = 16384;
 
 // The groups of equal first digit in [first, last), each ordered by its
-// second digit from `next` (one for each entry from `base`, as `scratch`)
+// next digits from `next` (one for each entry from `base`, as `scratch`)
 // and then as deep as it takes, copied to `to` from `at`. Returns where the
 // copies end.
-quint32 sortByTwoDigits(const quint8 *from, LineEntry *base, LineEntry *first, LineEntry *last, const std::uint64_t *next,
-                        LineEntry *scratch, quint8 *to, quint32 at)
+quint32 sortByNextDigits(const quint8 *from, LineEntry *base, LineEntry *first, LineEntry *last, const NextDigits *next,
+                         LineEntry *scratch, quint8 *to, quint32 at)
 {
     const Group g{from};
+    // Each entry of the group gets its digit at `depth`; true when they are all the same.
+    const auto take = [next, base](LineEntry *run, LineEntry *end, int depth) {
+        bool same = true;
+        for (LineEntry *e = run; e != end; ++e) {
+            e->digit = depth == 8 ? next[e - base].second : next[e - base].third;
+            same = same && e->digit == run->digit;
+        }
+        return same;
+    };
     for (LineEntry *run = first, *end; run != last; run = end) {
         quint32 bytes = 0;
         for (end = run; end != last && end->digit == run->digit; ++end)
             bytes += end->length;
-        bool sameNext = true;
-        for (LineEntry *e = run; e != end; ++e) {
-            e->digit = next[e - base];
-            sameNext = sameNext && e->digit == run->digit;
-        }
         LineEntry *const runScratch = scratch + (run - base);
-        if (end - run > 1 && sameNext) {
-            // The second digit orders nothing either: copied first, the
-            // group is sorted from the copy.
+        int depth = 8;
+        if (end - run == 1) {
             gatherLines<CodePageKeys>(from, run, end, to, at, -1);
-            radixSort<CodePageKeys>(Group{to}, run, end, 8, runScratch, nullptr, true);
+        } else if (take(run, end, 8) && take(run, end, depth = 16)) {
+            // Neither digit orders anything: copied first, the group is
+            // sorted from the copy.
+            gatherLines<CodePageKeys>(from, run, end, to, at, -1);
+            radixSort<CodePageKeys>(Group{to}, run, end, depth, runScratch, nullptr, true);
         } else {
             const MoveLines inner{to, at, 2, false};
-            if (end - run == 1 || !radixSort<CodePageKeys>(g, run, end, 8, runScratch, &inner, true))
+            if (!radixSort<CodePageKeys>(g, run, end, depth, runScratch, &inner, true))
                 gatherLines<CodePageKeys>(from, run, end, to, at, -1);
         }
         at += bytes;
@@ -484,8 +491,8 @@ quint32 sortByTwoDigits(const quint8 *from, LineEntry *base, LineEntry *first, L
 
 } // namespace
 
-std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
-                                std::uint64_t *secondScratch, char *sorted)
+std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const NextDigits *next, LineEntry *scratch,
+                                NextDigits *nextScratch, char *sorted)
 {
     const auto *from = reinterpret_cast<const quint8 *>(block);
     auto *to = reinterpret_cast<quint8 *>(sorted);
@@ -501,22 +508,22 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
     if (more && same) {
         // Every line begins with the same eight bytes: the second digit is the first that counts.
         for (LineEntry *e = first; e != last; ++e)
-            e->digit = second[e - first];
+            e->digit = next[e - first].second;
         if (!radixSort<CodePageKeys>(g, first, last, 8, scratch, &move, true))
             gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
         return bytes;
     }
-    // Where the first digit takes few values, the second digit, already
-    // taken, orders each of its groups before any line is read or copied:
+    // Where the first digit takes few values, the next digits, already
+    // taken, order each of its groups before any line is read or copied:
     // each smaller group left then lies together once copied.
-    const std::uint64_t *next = nullptr;
+    const NextDigits *ordered = nullptr;
     if (more) {
         if (std::is_sorted(first, last, [](const LineEntry &a, const LineEntry &b) { return a.digit < b.digit; }))
-            next = second;
-        else if (last - first >= 64 && sortByFewDigits(first, last, scratch, second, secondScratch))
-            next = secondScratch;
+            ordered = next;
+        else if (last - first >= 64 && sortByFewDigits(first, last, scratch, next, nextScratch))
+            ordered = nextScratch;
     }
-    if (!next) {
+    if (!ordered) {
         if (!radixSort<CodePageKeys>(g, first, last, 0, scratch, &move, true))
             gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
         return bytes;
@@ -528,7 +535,7 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
             ++half;
     }
     if (half == last)
-        return sortByTwoDigits(from, first, first, last, next, scratch, to, 0);
+        return sortByNextDigits(from, first, first, last, ordered, scratch, to, 0);
     // The second half is copied after eight zero bytes, where the first
     // half's last line may be read past its end: neither thread then reads
     // what the other writes.
@@ -537,13 +544,13 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
         split += e->length;
     std::memset(to + split, 0, 8);
     quint32 end = 0;
-    const auto secondHalf = [&] { end = sortByTwoDigits(from, first, half, last, next, scratch, to, split + 8); };
+    const auto secondHalf = [&] { end = sortByNextDigits(from, first, half, last, ordered, scratch, to, split + 8); };
     std::thread other;
     try {
         other = std::thread(secondHalf);
     } catch (const std::system_error &) {
     }
-    sortByTwoDigits(from, first, first, half, next, scratch, to, 0);
+    sortByNextDigits(from, first, first, half, ordered, scratch, to, 0);
     if (other.joinable())
         other.join();
     else

@@ -45,11 +45,15 @@ inline std::uint64_t firstLineDigit(const char *line, std::uint32_t length)
     return w & 0x8080808080808080ull ? LineDigits::ranked(w) : LineDigits::foldLetters(w);
 }
 
-// The next eight bytes, from the ninth, the same way; zero for a line of
-// eight bytes or fewer.
-inline std::uint64_t secondLineDigit(const char *line, std::uint32_t length)
+// The sixteen bytes of a line after its first eight, as two digits ranked
+// the same way, zeros past its end.
+struct NextDigits {
+    std::uint64_t second;
+    std::uint64_t third;
+};
+inline NextDigits nextLineDigits(const char *line, std::uint32_t length)
 {
-    return length > 8 ? firstLineDigit(line + 8, length - 8) : 0;
+    return {length > 8 ? firstLineDigit(line + 8, length - 8) : 0, length > 16 ? firstLineDigit(line + 16, length - 16) : 0};
 }
 
 // Sorts lines held as Windows-1252 bytes in `block` in the line order of
@@ -57,10 +61,10 @@ inline std::uint64_t secondLineDigit(const char *line, std::uint32_t length)
 // point: one after another, followed by eight zero bytes, save that a long
 // list sorted by two threads has eight zero bytes between their halves.
 // Returns where the copies end. Each entry comes with its firstLineDigit,
-// and `second` holds the secondLineDigit of each, in the same order; both
-// are taken while the line is written. Eight bytes past the end of the last
-// line in `block` must be readable; `scratch` and `secondScratch` hold as
-// many entries and digits as are sorted, and `sorted` as many bytes as the
-// lines and sixteen more.
-std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const std::uint64_t *second, LineEntry *scratch,
-                                std::uint64_t *secondScratch, char *sorted);
+// and `next` holds the nextLineDigits of each, in the same order; both are
+// taken while the line is written. Eight bytes past the end of the last
+// line in `block` must be readable; `scratch` and `nextScratch` hold as many
+// entries and digits as are sorted, and `sorted` as many bytes as the lines
+// and sixteen more.
+std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *block, const NextDigits *next, LineEntry *scratch,
+                                NextDigits *nextScratch, char *sorted);

@@ -7,7 +7,7 @@
 #include <utility>
 
 ListLines::ListLines(ListLines &&other) noexcept
-    : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_second(std::move(other.m_second)), m_used(other.m_used),
+    : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_next(std::move(other.m_next)), m_used(other.m_used),
       m_count(other.m_count), m_sorted(other.m_sorted)
 {
     other.m_used = 0;
@@ -21,7 +21,7 @@ ListLines &ListLines::operator=(ListLines &&other) noexcept
         clear();
         m_bytes = std::move(other.m_bytes);
         m_entries = std::move(other.m_entries);
-        m_second = std::move(other.m_second);
+        m_next = std::move(other.m_next);
         m_used = std::exchange(other.m_used, 0);
         m_count = std::exchange(other.m_count, 0);
         m_sorted = std::exchange(other.m_sorted, 0);
@@ -66,19 +66,19 @@ void ListLines::sort()
         return;
     std::memset(m_bytes.data() + m_used, 0, 8);
     auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
-    auto *second = reinterpret_cast<std::uint64_t *>(m_second.data());
+    auto *next = reinterpret_cast<NextDigits *>(m_next.data());
     // Lines added after a sort: those sorted before need their digits again.
     for (qsizetype i = 0; i < m_sorted; ++i) {
         const char *const line = m_bytes.data() + first[i].start;
         first[i].digit = firstLineDigit(line, first[i].length);
-        second[i] = secondLineDigit(line, first[i].length);
+        next[i] = nextLineDigits(line, first[i].length);
     }
     ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
     const size_t entryBytes = size_t(m_count) * sizeof(LineEntry);
-    scratch.reserve(entryBytes + size_t(m_count) * sizeof(std::uint64_t));
+    scratch.reserve(entryBytes + size_t(m_count) * sizeof(NextDigits));
     sorted.reserve(m_used + 16);
-    m_used = sortCodePageLines(first, first + m_count, m_bytes.data(), second, reinterpret_cast<LineEntry *>(scratch.data()),
-                               reinterpret_cast<std::uint64_t *>(scratch.data() + entryBytes), sorted.data());
+    m_used = sortCodePageLines(first, first + m_count, m_bytes.data(), next, reinterpret_cast<LineEntry *>(scratch.data()),
+                               reinterpret_cast<NextDigits *>(scratch.data() + entryBytes), sorted.data());
     std::swap(m_bytes, sorted);   // the lines in their order; the block they came from goes back to the pool
     m_sorted = m_count;
 }
@@ -87,7 +87,7 @@ void ListLines::clear()
 {
     m_bytes.giveBack(m_used);
     m_entries.giveBack(size_t(m_count) * sizeof(LineEntry));
-    m_second.giveBack(size_t(m_count) * sizeof(std::uint64_t));
+    m_next.giveBack(size_t(m_count) * sizeof(NextDigits));
     m_used = 0;
     m_count = 0;
     m_sorted = 0;

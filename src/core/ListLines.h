@@ -35,16 +35,16 @@ public:
             tooLarge();
         m_bytes.reserve(need);
         m_entries.reserve((size_t(m_count) + 1) * sizeof(LineEntry));
-        m_second.reserve((size_t(m_count) + 1) * sizeof(std::uint64_t));
+        m_next.reserve((size_t(m_count) + 1) * sizeof(NextDigits));
         return m_bytes.data() + m_used;
     }
     void endLine(const char *end)
     {
         const char *const line = m_bytes.data() + m_used;
         const auto length = std::uint32_t(end - line);
-        // The sort's first two digits, read while the line is still in the cache.
+        // The sort's first digits, read while the line is still in the cache.
         reinterpret_cast<LineEntry *>(m_entries.data())[m_count] = {firstLineDigit(line, length), std::uint32_t(m_used), length};
-        reinterpret_cast<std::uint64_t *>(m_second.data())[m_count] = secondLineDigit(line, length);
+        reinterpret_cast<NextDigits *>(m_next.data())[m_count] = nextLineDigits(line, length);
         m_used += length;
         ++m_count;
     }
@@ -58,7 +58,7 @@ private:
 
     ListBuffer m_bytes{ListBuffer::Use::Bytes};
     ListBuffer m_entries{ListBuffer::Use::Entries};
-    ListBuffer m_second{ListBuffer::Use::Digits};   // each line's secondLineDigit
+    ListBuffer m_next{ListBuffer::Use::Digits};   // each line's nextLineDigits
     size_t m_used = 0;
     qsizetype m_count = 0;
     qsizetype m_sorted = 0;   // lines in order from the last sort, whose digits the sort used up
