@@ -181,7 +181,7 @@ QByteArrayView ArchiveFile::readNextView()
         // The buffer is kept between chunks, and comes from the memory the
         // lists keep, so that its pages are touched once in a process.
         const qint64 size = wanted * m_recordSize;
-        m_aheadStore.reserve(size_t(std::max(size, kReadAheadBytes)));
+        m_aheadStore.reserveExactly(size_t(std::max(size, kReadAheadBytes)));
         qint64 got = 0;
         while (got < size) {
             const qint64 n = m_file.read(m_aheadStore.data() + got, size - got);

@@ -75,8 +75,8 @@ void ListLines::sort()
     }
     ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
     const size_t entryBytes = size_t(m_count) * sizeof(LineEntry);
-    scratch.reserve(entryBytes + size_t(m_count) * sizeof(NextDigits));
-    sorted.reserve(m_used + 16);
+    scratch.reserveExactly(entryBytes + size_t(m_count) * sizeof(NextDigits));
+    sorted.reserveExactly(m_used + 16);
     m_used = sortCodePageLines(first, first + m_count, m_bytes.data(), next, reinterpret_cast<LineEntry *>(scratch.data()),
                                reinterpret_cast<NextDigits *>(scratch.data() + entryBytes), sorted.data());
     std::swap(m_bytes, sorted);   // the lines in their order; the block they came from goes back to the pool

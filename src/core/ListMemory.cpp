@@ -103,7 +103,7 @@ ListBuffer &ListBuffer::operator=(ListBuffer &&other) noexcept
 
 #ifdef __linux__
 
-void ListBuffer::grow(size_t bytes)
+void ListBuffer::grow(size_t bytes, bool ahead)
 {
     if (!m_data) {
         // The mapping a buffer of the same use gave back, the one with most
@@ -135,7 +135,7 @@ void ListBuffer::grow(size_t bytes)
         m_usable = 0;
     }
     // Room ahead as much as is used, up to a few megabytes.
-    const size_t wanted = roundUp(bytes + std::clamp(bytes, size_t(64) << 10, kAhead), size_t(64) << 10);
+    const size_t wanted = roundUp(bytes + (ahead ? std::clamp(bytes, size_t(64) << 10, kAhead) : 0), size_t(64) << 10);
     if (wanted <= m_usable)
         return;   // a pooled mapping has it ready already
     if (wanted > m_mapped) {
@@ -179,9 +179,9 @@ void ListBuffer::giveBack(size_t used)
 
 #else
 
-void ListBuffer::grow(size_t bytes)
+void ListBuffer::grow(size_t bytes, bool ahead)
 {
-    const size_t wanted = bytes + std::clamp(bytes, size_t(64) << 10, kAhead);
+    const size_t wanted = bytes + (ahead ? std::clamp(bytes, size_t(64) << 10, kAhead) : 0);
     void *p = std::realloc(m_data, wanted);
     if (!p)
         throw std::bad_alloc();

@@ -33,7 +33,14 @@ public:
     void reserve(size_t bytes)
     {
         if (bytes > m_usable)
-            grow(bytes);
+            grow(bytes, true);
+    }
+    // The same for a buffer filled once to a size known beforehand: nothing
+    // more is made ready than it asks for.
+    void reserveExactly(size_t bytes)
+    {
+        if (bytes > m_usable)
+            grow(bytes, false);
     }
     char *data() const { return m_data; }
     size_t capacity() const { return m_usable; }
@@ -43,7 +50,7 @@ public:
     void giveBack(size_t used = 0);
 
 private:
-    void grow(size_t bytes);
+    void grow(size_t bytes, bool ahead);
 
     Use m_use;
     char *m_data = nullptr;
