@@ -70,8 +70,8 @@ ListLines roadTaxLines(const QString &path)
     const FieldRef bollo = VehicleRecord::layout().field("txtScadBollo");
     const QDate today(2024, 6, 10);
     ListLines lines;
-    scanLines(path, VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
-              [&](const char *r) { return VehicleLists::isDue(r, bollo, today); }, lines);
+    scanLinesInHalves(path, VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo),
+                      [&](const char *r) { return VehicleLists::isDue(r, bollo, today); }, lines);
     return lines;
 }
 

@@ -90,7 +90,7 @@ void list(benchmark::State &state, const QString &path, const LineLayout &line, 
 {
     runList(state, [&] {
         ListLines lines;
-        scanLines(path, line, filter, lines);
+        scanLinesInHalves(path, line, filter, lines);
         lines.sort();
         return lines;
     });

@@ -234,6 +234,15 @@ QByteArrayView ArchiveFile::viewAt(qint64 position)
     return readNextView();
 }
 
+void ArchiveFile::startAt(qint64 position)
+{
+    requireOpen();
+    if (position < 1)
+        throw ArchiveError("record position out of range");
+    dropReadAhead();
+    m_next = position;
+}
+
 bool ArchiveFile::atEnd()
 {
     // Records already read ahead are known to exist; past them, ask the

@@ -101,6 +101,8 @@ public:
     QByteArrayView readNextRecords(QByteArray &buffer, qint64 blockBytes = 1 << 20);
     // Record `position` the same way; the records after it are read ahead.
     QByteArrayView viewAt(qint64 position);
+    // The next sequential read starts at record `position`.
+    void startAt(qint64 position);
     int recordSize() const { return m_recordSize; }
     bool atEnd();
     void writeAt(qint64 position, const QByteArray &record);

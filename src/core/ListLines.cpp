@@ -60,6 +60,33 @@ void ListLines::tooLarge()
     throw std::length_error("list too large");
 }
 
+void ListLines::append(const ListLines &other)
+{
+    if (other.m_count == 0)
+        return;
+    const size_t need = m_used + other.m_used + 8;
+    if (need > UINT32_MAX)
+        tooLarge();
+    const size_t count = size_t(m_count + other.m_count);
+    m_bytes.reserve(need);
+    m_entries.reserve(count * sizeof(LineEntry));
+    m_next.reserve(count * sizeof(NextDigits));
+    std::memcpy(m_bytes.data() + m_used, other.m_bytes.data(), other.m_used);
+    auto *to = reinterpret_cast<LineEntry *>(m_entries.data()) + m_count;
+    auto *next = reinterpret_cast<NextDigits *>(m_next.data()) + m_count;
+    const LineEntry *const from = other.entries();
+    for (qsizetype i = 0; i < other.m_count; ++i) {
+        to[i] = {from[i].digit, std::uint32_t(m_used + from[i].start), from[i].length};
+        // A sort of the other list used up the digits of the lines it sorted.
+        next[i] = i < other.m_sorted ? nextLineDigits(other.m_bytes.data() + from[i].start, from[i].length)
+                                     : reinterpret_cast<const NextDigits *>(other.m_next.data())[i];
+        if (i < other.m_sorted)
+            to[i].digit = firstLineDigit(other.m_bytes.data() + from[i].start, from[i].length);
+    }
+    m_used += other.m_used;
+    m_count += other.m_count;
+}
+
 void ListLines::sort()
 {
     if (m_count < 2 || m_sorted == m_count)

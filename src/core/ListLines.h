@@ -48,6 +48,8 @@ public:
         m_used += length;
         ++m_count;
     }
+    // Adds the lines of `other` after these, in their order.
+    void append(const ListLines &other);
     // The line order of lineLess on the decoded lines, arrival kept.
     void sort();
     void clear();

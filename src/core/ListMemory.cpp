@@ -22,9 +22,9 @@
 namespace {
 
 constexpr size_t kHuge = size_t(2) << 20;        // the huge page size of x86-64 and arm64
-constexpr size_t kAhead = size_t(4) << 20;       // populated at the most beyond what is asked for
+constexpr size_t kAhead = size_t(2) << 20;       // populated at the most beyond what is asked for: one huge page
 constexpr size_t kFirstMapping = size_t(64) << 20;
-constexpr size_t kPooled = 8;                    // mappings the pool keeps at the most
+constexpr size_t kPooled = 12;                   // mappings the pool keeps at the most
 
 size_t roundUp(size_t n, size_t to)
 {

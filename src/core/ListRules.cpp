@@ -3,25 +3,39 @@
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
 
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
 namespace {
 
 // Blocks a scan reads at once: small enough that the records just copied
 // are still in this processor's cache when their lines are built.
 constexpr qint64 kScanBlockBytes = 256 << 10;
 
-} // namespace
+// Archives from this many records are scanned in two halves at once, where
+// the filter allows it and there are two cores.
+constexpr qint64 kHalvesFrom = 20000;
 
-int scanLines(const QString &path, const LineLayout &line, const std::function<bool(const char *)> &filter, ListLines &out,
-              qint64 maxLines)
+// Scans `records` records of an open archive from where it stands (all
+// that follow when negative); see scanLines.
+int scanRecords(ArchiveFile &file, qint64 records, const LineLayout &line, const std::function<bool(const char *)> &filter,
+                ListLines &out, qint64 maxLines, QByteArray &buffer)
 {
-    ArchiveFile file;
     const int size = line.recordLayout().size();
-    file.openOrCreate(path, size);
-    thread_local QByteArray buffer;
     int excluded = 0;
-    for (QByteArrayView block = file.readNextRecords(buffer, kScanBlockBytes); !block.isEmpty();
-         block = file.readNextRecords(buffer, kScanBlockBytes)) {
-        const char *const end = block.data() + block.size();
+    while (records != 0) {
+        const QByteArrayView block = file.readNextRecords(buffer, kScanBlockBytes);
+        if (block.isEmpty())
+            break;
+        qint64 count = block.size() / size;
+        if (records > 0) {
+            count = std::min(count, records);
+            records -= count;
+        }
+        const char *const end = block.data() + count * size;
         for (const char *record = block.data(); record != end; record += size) {
             if (end - record > 4 * size)
                 line.prefetch(record + 4 * size);
@@ -38,8 +52,111 @@ int scanLines(const QString &path, const LineLayout &line, const std::function<b
             }
         }
     }
+    return excluded;
+}
+
+// The read buffer of the second half's thread, kept from one scan to the
+// next so that its pages are touched once.
+class SpareBuffer
+{
+public:
+    static QByteArray take()
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        return std::exchange(s_buffer, QByteArray());
+    }
+    static void giveBack(QByteArray buffer)
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_buffer = std::move(buffer);
+    }
+
+private:
+    static inline std::mutex s_lock;
+    static inline QByteArray s_buffer;
+};
+
+} // namespace
+
+int scanLines(const QString &path, const LineLayout &line, const std::function<bool(const char *)> &filter, ListLines &out,
+              qint64 maxLines)
+{
+    ArchiveFile file;
+    file.openOrCreate(path, line.recordLayout().size());
+    thread_local QByteArray buffer;
+    const int excluded = scanRecords(file, -1, line, filter, out, maxLines, buffer);
     file.close();
     return excluded;
+}
+
+int scanLinesInHalves(const QString &path, const LineLayout &line, const std::function<bool(const char *)> &filter, ListLines &out,
+                      qint64 maxLines)
+{
+    ArchiveFile file;
+    const int size = line.recordLayout().size();
+    file.openOrCreate(path, size);
+    thread_local QByteArray buffer;
+    const qint64 records = file.recordCount();
+    if (records < kHalvesFrom || std::thread::hardware_concurrency() < 2) {
+        const int excluded = scanRecords(file, -1, line, filter, out, maxLines, buffer);
+        file.close();
+        return excluded;
+    }
+    // The second half, with its own file and lines, up to the end as it
+    // stands then; its lines go after those of the first.
+    const qint64 half = records / 2;
+    ListLines second;
+    int secondExcluded = 0;
+    std::exception_ptr secondFailure;
+    const auto scanSecond = [&] {
+        try {
+            ArchiveFile other;
+            other.openForReading(path, size);
+            other.startAt(half + 1);
+            QByteArray own = SpareBuffer::take();
+            secondExcluded = scanRecords(other, -1, line, filter, second, maxLines, own);
+            SpareBuffer::giveBack(std::move(own));
+            other.close();
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(scanSecond);
+    } catch (const std::system_error &) {
+    }
+    int excluded = 0;
+    try {
+        excluded = scanRecords(file, half, line, filter, out, maxLines, buffer);
+    } catch (...) {
+        // The lines the first half found so far stay, as in one scan.
+        if (helper.joinable())
+            helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    else
+        scanSecond();
+    file.close();
+    if (out.size() + second.size() > maxLines) {
+        out.clear();
+        throw ArchiveTooLarge(maxLines);
+    }
+    if (secondFailure) {
+        try {
+            std::rethrow_exception(secondFailure);
+        } catch (const ArchiveTooLarge &) {
+            out.clear();
+            throw;
+        } catch (...) {
+            out.append(second);
+            throw;
+        }
+    }
+    out.append(second);
+    return excluded + secondExcluded;
 }
 
 QString excludedNotice(int excluded)

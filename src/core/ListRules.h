@@ -30,6 +30,12 @@ public:
 // ArchiveTooLarge and leave none.
 int scanLines(const QString &path, const LineLayout &line, const std::function<bool(const char *record)> &filter, ListLines &out,
               qint64 maxLines = kMaxListLines);
+// The same, for a filter that may be called from two threads at once (it
+// changes nothing outside itself): where there are two cores, a large
+// archive's two halves are scanned at once, the lines of the second after
+// those of the first, as one scan would have found them.
+int scanLinesInHalves(const QString &path, const LineLayout &line, const std::function<bool(const char *record)> &filter,
+                      ListLines &out, qint64 maxLines = kMaxListLines);
 
 // The one-line notice of a list that left out `excluded` records, and the
 // mark of a total that excludes them; both empty when none was left out.

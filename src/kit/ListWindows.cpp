@@ -125,7 +125,7 @@ Filled fill(const ListSource &source, const std::function<bool(const char *)> &f
 {
     Filled out;
     try {
-        out.excluded = scanLines(source.path(), *source.line, filter, out.lines);
+        out.excluded = scanLinesInHalves(source.path(), *source.line, filter, out.lines);
     } catch (const ArchiveTooLarge &) {
         out.tooMany = true;
     } catch (const std::exception &) {

@@ -5,6 +5,7 @@
 #include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
 #include "fleet/VehicleRecord.h"
+#include "kmschedule/KmRecord.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -247,6 +248,48 @@ TEST(ListRules, UnreadableRecordsAreLeftOutCountedAndTheScanGoesOn)
     EXPECT_EQ(excludedTotalMark(0), QString());
     EXPECT_EQ(excludedTotalMark(1), QStringLiteral("(esclusa 1 scheda non leggibile)"));
     EXPECT_EQ(excludedTotalMark(2), QStringLiteral("(escluse 2 schede non leggibili)"));
+}
+
+TEST(ListRules, LargeArchivesScannedInHalvesGiveTheLinesOfOneScan)
+{
+    // Enough records to be scanned in two halves at once: the lines, their
+    // order and the records left out are those of one scan, and a limit
+    // that only both halves together pass still leaves no lines.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Scadenzario_Chilometrico.pro"));
+    QByteArray bytes;
+    Record r(KmRecord::layout());
+    for (int i = 0; i < 21001; ++i) {
+        r.setText("txtMarca", i % 3 ? QStringLiteral("Fiat") : QStringLiteral("Iveco"));
+        r.setText("txtTarga", QStringLiteral("KM%1").arg(i));
+        r.setText("chkEffettuata", i % 5 ? QStringLiteral("No") : QStringLiteral("S\u00ec"));
+        bytes += r.bytes();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    const FieldRef plate = KmRecord::layout().field("txtTarga");
+    const auto filter = [plate](const char *record) {
+        if (plate.text(record).endsWith('7'))
+            throw UnreadableValue("test");
+        return KmRecord::inList(record, KmRecord::List::ToDo);
+    };
+    ListLines one, halves;
+    const int excluded = scanLines(path, KmRecord::toDoLine(), filter, one);
+    EXPECT_EQ(excluded, 2100);
+    ASSERT_EQ(one.size(), 14700);
+    EXPECT_EQ(scanLinesInHalves(path, KmRecord::toDoLine(), filter, halves), excluded);
+    EXPECT_EQ(halves.toStringList(), one.toStringList());
+    halves.sort();
+    one.sort();
+    EXPECT_EQ(halves.toStringList(), one.toStringList());
+
+    ListLines limited;
+    EXPECT_THROW(scanLinesInHalves(path, KmRecord::toDoLine(), filter, limited, one.size() - 1), ArchiveTooLarge);
+    EXPECT_EQ(limited.size(), 0);
+    EXPECT_EQ(scanLinesInHalves(path, KmRecord::toDoLine(), filter, limited, one.size()), excluded);
+    EXPECT_EQ(limited.size(), one.size());
 }
 
 TEST(SpreadsheetWriter, BytesMatchTheHandWrittenWorkbook)
