@@ -56,7 +56,7 @@ void BM_SearchTwoCriteria(benchmark::State &state)
     qsizetype hits = 0;
     for (auto _ : state) {
         ListLines lines;
-        scanLines(path, VehicleLists::searchLine(), [&rule](const char *r) { return rule.matches(r); }, lines);
+        scanLinesInHalves(path, VehicleLists::searchLine(), [&rule](const char *r) { return rule.matches(r); }, lines);
         lines.sort();
         hits = lines.size();
         benchmark::DoNotOptimize(lines);

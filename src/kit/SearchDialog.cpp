@@ -114,8 +114,8 @@ void SearchDialog::btnCercaClick()
     ListLines lines;
     int excluded = 0;
     try {
-        excluded = scanLines(m_setup.source.path(), *m_setup.source.line,
-                             [&rule](const char *record) { return rule.matches(record); }, lines);
+        excluded = scanLinesInHalves(m_setup.source.path(), *m_setup.source.line,
+                                     [&rule](const char *record) { return rule.matches(record); }, lines);
     } catch (const ArchiveTooLarge &) {
         lblAttendere->hide();
         Platform::plain(this, archiveTooLargeText(kMaxListLines));
