@@ -497,7 +497,6 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
     const auto *from = reinterpret_cast<const quint8 *>(block);
     auto *to = reinterpret_cast<quint8 *>(sorted);
     const Group g{from};
-    const MoveLines move{to, 0, kCountingFrom, true};
     quint32 bytes = 0;
     bool more = false, same = true;
     for (const LineEntry *e = first; e != last; ++e) {
@@ -505,13 +504,18 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
         more = more || e->length > 8;
         same = same && e->digit == first->digit;
     }
+    // All the lines from the digit at `depth` their entries hold, each group copied once ordered.
+    const auto sortAll = [&](int depth) {
+        const MoveLines move{to, 0, kCountingFrom, true};
+        if (!radixSort<CodePageKeys>(g, first, last, depth, scratch, &move, true))
+            gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
+        return bytes;
+    };
     if (more && same) {
         // Every line begins with the same eight bytes: the second digit is the first that counts.
         for (LineEntry *e = first; e != last; ++e)
             e->digit = next[e - first].second;
-        if (!radixSort<CodePageKeys>(g, first, last, 8, scratch, &move, true))
-            gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
-        return bytes;
+        return sortAll(8);
     }
     // Where the first digit takes few values, the next digits, already
     // taken, order each of its groups before any line is read or copied:
@@ -523,11 +527,8 @@ std::uint32_t sortCodePageLines(LineEntry *first, LineEntry *last, const char *b
         else if (last - first >= 64 && sortByFewDigits(first, last, scratch, next, nextScratch))
             ordered = nextScratch;
     }
-    if (!ordered) {
-        if (!radixSort<CodePageKeys>(g, first, last, 0, scratch, &move, true))
-            gatherLines<CodePageKeys>(from, first, last, to, 0, -1);
-        return bytes;
-    }
+    if (!ordered)
+        return sortAll(0);
     LineEntry *half = last;
     if (last - first >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
         half = first + (last - first) / 2;

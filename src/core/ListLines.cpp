@@ -73,18 +73,25 @@ void ListLines::append(const ListLines &other)
     m_next.reserve(count * sizeof(NextDigits));
     std::memcpy(m_bytes.data() + m_used, other.m_bytes.data(), other.m_used);
     auto *to = reinterpret_cast<LineEntry *>(m_entries.data()) + m_count;
-    auto *next = reinterpret_cast<NextDigits *>(m_next.data()) + m_count;
     const LineEntry *const from = other.entries();
-    for (qsizetype i = 0; i < other.m_count; ++i) {
+    for (qsizetype i = 0; i < other.m_count; ++i)
         to[i] = {from[i].digit, std::uint32_t(m_used + from[i].start), from[i].length};
-        // A sort of the other list used up the digits of the lines it sorted.
-        next[i] = i < other.m_sorted ? nextLineDigits(other.m_bytes.data() + from[i].start, from[i].length)
-                                     : reinterpret_cast<const NextDigits *>(other.m_next.data())[i];
-        if (i < other.m_sorted)
-            to[i].digit = firstLineDigit(other.m_bytes.data() + from[i].start, from[i].length);
-    }
+    std::memcpy(m_next.data() + size_t(m_count) * sizeof(NextDigits), other.m_next.data(), size_t(other.m_count) * sizeof(NextDigits));
     m_used += other.m_used;
+    // A sort of the other list used up the digits of the lines it sorted.
+    retakeDigits(m_count, m_count + other.m_sorted);
     m_count += other.m_count;
+}
+
+void ListLines::retakeDigits(qsizetype from, qsizetype to)
+{
+    auto *entries = reinterpret_cast<LineEntry *>(m_entries.data());
+    auto *next = reinterpret_cast<NextDigits *>(m_next.data());
+    for (qsizetype i = from; i < to; ++i) {
+        const char *const line = m_bytes.data() + entries[i].start;
+        entries[i].digit = firstLineDigit(line, entries[i].length);
+        next[i] = nextLineDigits(line, entries[i].length);
+    }
 }
 
 void ListLines::sort()
@@ -92,14 +99,10 @@ void ListLines::sort()
     if (m_count < 2 || m_sorted == m_count)
         return;
     std::memset(m_bytes.data() + m_used, 0, 8);
+    // Lines added after a sort: those sorted before need their digits again.
+    retakeDigits(0, m_sorted);
     auto *first = reinterpret_cast<LineEntry *>(m_entries.data());
     auto *next = reinterpret_cast<NextDigits *>(m_next.data());
-    // Lines added after a sort: those sorted before need their digits again.
-    for (qsizetype i = 0; i < m_sorted; ++i) {
-        const char *const line = m_bytes.data() + first[i].start;
-        first[i].digit = firstLineDigit(line, first[i].length);
-        next[i] = nextLineDigits(line, first[i].length);
-    }
     ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
     const size_t entryBytes = size_t(m_count) * sizeof(LineEntry);
     scratch.reserveExactly(entryBytes + size_t(m_count) * sizeof(NextDigits));

@@ -56,6 +56,8 @@ public:
 
 private:
     [[noreturn]] static void tooLarge();
+    // Takes the sort's digits of lines [from, to) again from their bytes.
+    void retakeDigits(qsizetype from, qsizetype to);
     const LineEntry *entries() const { return reinterpret_cast<const LineEntry *>(m_entries.data()); }
 
     ListBuffer m_bytes{ListBuffer::Use::Bytes};
