@@ -100,12 +100,20 @@ void BM_DeadlineListAll300k(benchmark::State &state)
     runList(state, [&] { return roadTaxList(path); });
 }
 
-// The list the first time, in a fresh process; its counters tell what the
-// process held once the list was built and the minor page faults that took,
-// what it kept once the window let the list go (kept for the next opening),
-// and what it still held once that memory went back as after a long idle.
+// The list the first time, in a fresh process: as a user gets it, the
+// memory it takes made ready first, as its module window does in the
+// background when it opens (timed apart: preparedMs); cold, asked for the
+// moment the process starts. The counters tell what the process held once
+// the list was built and the minor page faults its building took, what it
+// kept once the window let the list go (kept for the next opening), and
+// what it still held once that memory went back as after a long idle.
 const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
     const double before = residentMB();
+    if (args.value(1) == QLatin1String("prepared")) {
+        const double preparedMs = millisecondsOf(
+            [&] { prepareListMemory(args.at(0), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo)); });
+        onceCounters() << QStringLiteral("preparedMs=%1").arg(preparedMs);
+    }
     const long faultsBefore = minorFaults();
     ListLines lines;
     const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
@@ -121,7 +129,12 @@ const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
 
 void BM_DeadlineListFirstRun(benchmark::State &state)
 {
-    firstRun(state, "list", {archive().path});
+    firstRun(state, "list", {archive().path, QStringLiteral("prepared")});
+}
+
+void BM_DeadlineListFirstRunCold(benchmark::State &state)
+{
+    firstRun(state, "list", {archive().path, QStringLiteral("cold")});
 }
 
 // The list opened a second time in the same process, after the window let
@@ -273,6 +286,7 @@ REPEATED(BM_ReadFloor)->MinTime(0.5);
 REPEATED(BM_SearchTwoCriteria)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll)->MinTime(0.5);
 REPEATED(BM_DeadlineListFirstRun)->Iterations(1)->UseManualTime();
+REPEATED(BM_DeadlineListFirstRunCold)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineListReopened)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineLinesUnsorted)->MinTime(0.5);
 REPEATED(BM_SortLines)->MinTime(0.5);

@@ -3,6 +3,8 @@
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -55,25 +57,29 @@ int scanRecords(ArchiveFile &file, qint64 records, const LineLayout &line, const
     return excluded;
 }
 
-// The read buffer of the second half's thread, kept from one scan to the
-// next so that its pages are touched once.
-class SpareBuffer
+// The read buffers of the two halves' threads, kept from one scan to the
+// next so that their pages are touched once.
+class SpareBuffers
 {
 public:
     static QByteArray take()
     {
         std::lock_guard<std::mutex> lock(s_lock);
-        return std::exchange(s_buffer, QByteArray());
+        if (s_count == 0)
+            return {};
+        return std::exchange(s_buffers[--s_count], QByteArray());
     }
     static void giveBack(QByteArray buffer)
     {
         std::lock_guard<std::mutex> lock(s_lock);
-        s_buffer = std::move(buffer);
+        if (s_count < 2)
+            s_buffers[s_count++] = std::move(buffer);
     }
 
 private:
     static inline std::mutex s_lock;
-    static inline QByteArray s_buffer;
+    static inline QByteArray s_buffers[2];
+    static inline int s_count = 0;
 };
 
 } // namespace
@@ -95,9 +101,9 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     ArchiveFile file;
     const int size = line.recordLayout().size();
     file.openOrCreate(path, size);
-    thread_local QByteArray buffer;
     const qint64 records = file.recordCount();
     if (records < kHalvesFrom || std::thread::hardware_concurrency() < 2) {
+        thread_local QByteArray buffer;
         const int excluded = scanRecords(file, -1, line, filter, out, maxLines, buffer);
         file.close();
         return excluded;
@@ -113,9 +119,9 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
             ArchiveFile other;
             other.openForReading(path, size);
             other.startAt(half + 1);
-            QByteArray own = SpareBuffer::take();
+            QByteArray own = SpareBuffers::take();
             secondExcluded = scanRecords(other, -1, line, filter, second, maxLines, own);
-            SpareBuffer::giveBack(std::move(own));
+            SpareBuffers::giveBack(std::move(own));
             other.close();
         } catch (...) {
             secondFailure = std::current_exception();
@@ -127,8 +133,10 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     } catch (const std::system_error &) {
     }
     int excluded = 0;
+    QByteArray buffer = SpareBuffers::take();
     try {
         excluded = scanRecords(file, half, line, filter, out, maxLines, buffer);
+        SpareBuffers::giveBack(std::move(buffer));
     } catch (...) {
         // The lines the first half found so far stay, as in one scan.
         if (helper.joinable())
@@ -157,6 +165,45 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     }
     out.append(second);
     return excluded + secondExcluded;
+}
+
+void prepareListMemory(const QString &path, const LineLayout &line) noexcept
+{
+    // Records whose lines tell the length of the rest.
+    constexpr qint64 kSample = 256;
+    try {
+        ListLines sample;
+        qint64 records = 0;
+        try {
+            ArchiveFile file;
+            file.openForReading(path, line.recordLayout().size());
+            records = std::min(file.recordCount(), kMaxListLines);
+            QByteArray buffer = SpareBuffers::take();
+            scanRecords(file, std::min(records, kSample), line, {}, sample, kMaxListLines, buffer);
+            file.close();
+            // Both halves' read buffers, their pages touched.
+            QByteArray other = SpareBuffers::take();
+            for (QByteArray *b : {&buffer, &other}) {
+                b->resize(kScanBlockBytes);
+                b->resize(b->capacity());   // a scan reads into all the buffer holds
+                std::memset(b->data(), 0, size_t(b->size()));
+            }
+            SpareBuffers::giveBack(std::move(buffer));
+            SpareBuffers::giveBack(std::move(other));
+        } catch (const ArchiveError &) {
+        }
+        if (sample.isEmpty())
+            return;
+        size_t sampleBytes = 0;
+        for (qsizetype i = 0; i < sample.size(); ++i)
+            sampleBytes += size_t(sample.bytes(i).size());
+        const double perLine = double(sampleBytes) / double(sample.size());
+        sample.clear();
+        // An eighth more, for lines longer than those of the first records.
+        ListLines::makeReady(records, size_t(perLine * 1.125 * double(records)));
+    } catch (...) {
+        // Not made ready: the list takes fresh memory when it comes.
+    }
 }
 
 QString excludedNotice(int excluded)

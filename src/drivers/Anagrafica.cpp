@@ -122,6 +122,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
                 .attachmentToken = QStringLiteral("anagrafica")},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, DriverRecord::layout().size(), &DriverRecord::searchLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
                 {"cmdUltimo", "Ultima", "ultimo"},      {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},

@@ -1,6 +1,7 @@
 #include "fleet/Autoparco.h"
 
 #include "fleet/VehicleDialogs.h"
+#include "fleet/VehicleLists.h"
 #include "fleet/VehicleRecord.h"
 #include "core/SafeFile.h"
 #include "fleet/AllegaExcel.h"
@@ -138,6 +139,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                 .attachmentToken = QStringLiteral("autoparco")},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, VehicleRecord::layout().size(), &VehicleLists::searchLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},        {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},

@@ -187,6 +187,7 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda...")},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, GateRecord::layout().size(), &GateRecord::searchLine()});
     QFrame *pan = panel();
     lblFile = new QLabel(pan);
     lblFile->setObjectName(QStringLiteral("lblFile"));

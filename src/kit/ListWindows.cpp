@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThreadPool>
 #include <QTimer>
 #include <QCoreApplication>
 
@@ -120,6 +121,12 @@ void ListSearch::reset()
 }
 
 namespace ListOps {
+
+void prepare(const ListSource &source)
+{
+    QThreadPool::globalInstance()->start([path = source.path(), line = source.line] { prepareListMemory(path, *line); });
+    releaseWhenIdle();
+}
 
 Filled fill(const ListSource &source, const std::function<bool(const char *)> &filter)
 {

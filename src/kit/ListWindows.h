@@ -83,6 +83,10 @@ struct Filled {
     bool failed = false;   // the archive could not be opened or read
     bool tooMany = false;  // more lines than a list can hold: none kept
 };
+// Makes ready in the background the memory a list of all the source's
+// records takes (prepareListMemory), for a window to call before its lists
+// are asked for; it goes back to the system if no list uses it for a while.
+void prepare(const ListSource &source);
 // Lines of the records that pass the filter, sorted. An unreadable record
 // is left out and counted; an archive failure ends the scan with the lines
 // found so far.

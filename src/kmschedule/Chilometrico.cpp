@@ -115,6 +115,7 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
                 .saveFailureKind = Platform::MessageKind::Warning},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, KmRecord::layout().size(), &KmRecord::toDoLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},       {"cmdUltimo", "Ultima", "ultimo"},

@@ -134,6 +134,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
                 .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, AppointmentRecord::layout().size(), &AppointmentRecord::line()});
     QFrame *pan = panel();
     lblFile = hiddenLabel(pan, "lblFile");
     hiddenLabel(pan, "lblData");

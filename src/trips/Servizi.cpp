@@ -134,6 +134,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
                 .attachmentToken = QStringLiteral("servizi")},
                parent)
 {
+    prepareListsOf({[this] { return archiveFile(); }, TripRecord::layout().size(), &TripRules::line()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},       {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
                 {"cmdUltimo", "Ultima", "ultimo"},    {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},

@@ -250,25 +250,33 @@ TEST(ListRules, UnreadableRecordsAreLeftOutCountedAndTheScanGoesOn)
     EXPECT_EQ(excludedTotalMark(2), QStringLiteral("(escluse 2 schede non leggibili)"));
 }
 
-TEST(ListRules, LargeArchivesScannedInHalvesGiveTheLinesOfOneScan)
+// A km archive of `records` jobs, enough from 20,000 to be scanned in two
+// halves at once; one in five is done.
+QString writeKmArchive(const QTemporaryDir &dir, int records)
 {
-    // Enough records to be scanned in two halves at once: the lines, their
-    // order and the records left out are those of one scan, and a limit
-    // that only both halves together pass still leaves no lines.
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Scadenzario_Chilometrico.pro"));
     QByteArray bytes;
     Record r(KmRecord::layout());
-    for (int i = 0; i < 21001; ++i) {
+    for (int i = 0; i < records; ++i) {
         r.setText("txtMarca", i % 3 ? QStringLiteral("Fiat") : QStringLiteral("Iveco"));
         r.setText("txtTarga", QStringLiteral("KM%1").arg(i));
         r.setText("chkEffettuata", i % 5 ? QStringLiteral("No") : QStringLiteral("S\u00ec"));
         bytes += r.bytes();
     }
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+TEST(ListRules, LargeArchivesScannedInHalvesGiveTheLinesOfOneScan)
+{
+    // The lines, their order and the records left out are those of one
+    // scan, and a limit that only both halves together pass still leaves
+    // no lines.
+    QTemporaryDir dir;
+    const QString path = writeKmArchive(dir, 21001);
+    ASSERT_FALSE(path.isEmpty());
     const FieldRef plate = KmRecord::layout().field("txtTarga");
     const auto filter = [plate](const char *record) {
         if (plate.text(record).endsWith('7'))
@@ -548,6 +556,38 @@ TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
     EXPECT_GE(ListMemory::pooledBytes(), size_t(5000000));
     ListMemory::releaseIdle(0);
     EXPECT_EQ(ListMemory::pooledBytes(), size_t(0));
+}
+
+TEST(ListRules, PreparedMemoryServesTheWholeListOfTheArchive)
+{
+    // What is made ready for an archive holds its whole list, scanned in
+    // two halves and sorted: building it populates nothing more, so the
+    // pool holds the same once the list is let go. A missing archive
+    // prepares nothing.
+    QTemporaryDir dir;
+    ListMemory::releaseIdle(0);
+    prepareListMemory(dir.filePath(QStringLiteral("nessuno.pro")), KmRecord::toDoLine());
+    EXPECT_EQ(ListMemory::pooledBytes(), size_t(0));
+
+    const QString path = writeKmArchive(dir, 24000);
+    ASSERT_FALSE(path.isEmpty());
+    prepareListMemory(path, KmRecord::toDoLine());
+    const size_t ready = ListMemory::pooledBytes();
+    size_t listBytes = 0;
+    {
+        ListLines lines;
+        EXPECT_EQ(scanLinesInHalves(path, KmRecord::toDoLine(), {}, lines), 0);
+        lines.sort();
+        ASSERT_EQ(lines.size(), 24000);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            listBytes += size_t(lines.bytes(i).size());
+    }
+    EXPECT_EQ(ListMemory::pooledBytes(), ready);
+    // Three blocks of lines (each half's, the sorted one) and what a sort
+    // takes, not far more.
+    EXPECT_GE(ready, 3 * listBytes);
+    EXPECT_LE(ready, 4 * listBytes + 2 * 24000 * 5 * sizeof(NextDigits) + (size_t(6) << 20));
+    ListMemory::releaseIdle(0);
 }
 
 TEST(SpreadsheetWriter, RecordCellsWriteTheBytesTheirTextsWould)

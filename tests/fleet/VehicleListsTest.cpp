@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTest>
 
 using Kind = Platform::MessageKind;
@@ -175,6 +176,35 @@ private slots:
         QCOMPARE(h.script.lastText(), accessFailureText());
     }
 
+    void openingTheMenuMakesTheMemoryOfItsListsReady()
+    {
+        // When the menu opens, the memory of a list of all its vehicles is
+        // made ready in the background; the list then takes no more.
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
+        QList<QByteArray> records;
+        for (int i = 0; i < 300; ++i) {
+            Record r(VehicleRecord::layout());
+            r.setText("txtTipo", i % 2 ? QStringLiteral("Furgone") : QStringLiteral("Autovettura"));
+            r.setText("txtTarga", QStringLiteral("AB%1CD").arg(i, 3, 10, QLatin1Char('0')));
+            r.setText("txtScadBollo", QStringLiteral("01/01/2020"));
+            records << r.bytes();
+        }
+        appendBytes(h.file(QStringLiteral("Parco_Automezzi.pro")), VehicleRecord::layout(), records);
+        releaseListMemory();
+        auto *menu = h.form<TfrmMenuScadenze>("TfrmMenuScadenze");
+        GuiHarness::activate(menu);
+        QThreadPool::globalInstance()->waitForDone();
+        const size_t ready = ListMemory::pooledBytes();
+        QVERIFY(ready > 0);
+        qsizetype shown = 0;
+        h.script.onModal = [&](QDialog *d) { shown = child<LinesList>(d, "lstRecords")->lines().size(); };
+        click(child(menu, "btnBollo"));
+        QCOMPARE(shown, 300);
+        QCOMPARE(ListMemory::pooledBytes(), ready);
+        releaseListMemory();
+    }
+
     void hugeSparseArchiveStaysWithinBoundedMemory()
     {
         GuiHarness h;
@@ -188,6 +218,8 @@ private slots:
         const qint64 records = (qint64(3) << 30) / VehicleRecord::layout().size();
         auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
         GuiHarness::activate(card);
+        // The memory the card makes ready for its lists is theirs, not the export's.
+        QThreadPool::globalInstance()->waitForDone();
 
         // The export grid reads its rows as they are shown: 64 MB at most.
         resetPeakMemory();
