@@ -119,10 +119,10 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
                 .archivePath = &DriverRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("anagrafica")},
+                .attachmentToken = QStringLiteral("anagrafica"),
+                .listLine = &DriverRecord::searchLine()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, DriverRecord::layout().size(), &DriverRecord::searchLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
                 {"cmdUltimo", "Ultima", "ultimo"},      {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},

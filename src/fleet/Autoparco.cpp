@@ -136,10 +136,10 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                 .archivePath = &VehicleRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per registrare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("autoparco")},
+                .attachmentToken = QStringLiteral("autoparco"),
+                .listLine = &VehicleLists::searchLine()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, VehicleRecord::layout().size(), &VehicleLists::searchLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},        {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},

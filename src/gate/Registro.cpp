@@ -184,10 +184,10 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
                 .layout = &GateRecord::layout(),
                 .archivePath = [this] { return lblFile->text(); },
                 .required = kRequired,
-                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda...")},
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
+                .listLine = &GateRecord::searchLine()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, GateRecord::layout().size(), &GateRecord::searchLine()});
     QFrame *pan = panel();
     lblFile = new QLabel(pan);
     lblFile->setObjectName(QStringLiteral("lblFile"));

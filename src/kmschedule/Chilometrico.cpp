@@ -112,10 +112,10 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
                 .archivePath = &KmRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .saveFailureKind = Platform::MessageKind::Warning},
+                .saveFailureKind = Platform::MessageKind::Warning,
+                .listLine = &KmRecord::toDoLine()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, KmRecord::layout().size(), &KmRecord::toDoLine()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"},
                 {"cmdAvanti", "Avanti", "avanti"},       {"cmdUltimo", "Ultima", "ultimo"},

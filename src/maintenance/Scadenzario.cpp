@@ -131,10 +131,10 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
                 .archivePath = [this] { return lblFile->text(); },
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
+                .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio."),
+                .listLine = &AppointmentRecord::line()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, AppointmentRecord::layout().size(), &AppointmentRecord::line()});
     QFrame *pan = panel();
     lblFile = hiddenLabel(pan, "lblFile");
     hiddenLabel(pan, "lblData");

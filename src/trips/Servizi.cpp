@@ -131,10 +131,10 @@ TfrmServizi::TfrmServizi(QWidget *parent)
                 .archivePath = &TripRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("servizi")},
+                .attachmentToken = QStringLiteral("servizi"),
+                .listLine = &TripRules::line()},
                parent)
 {
-    prepareListsOf({[this] { return archiveFile(); }, TripRecord::layout().size(), &TripRules::line()});
     QFrame *pan = panel();
     addToolbar({{"cmdPrimo", "Prima", "primo"},       {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
                 {"cmdUltimo", "Ultima", "ultimo"},    {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
