@@ -21,13 +21,39 @@ constexpr qint64 kScanBlockBytes = 256 << 10;
 // the filter allows it and there are two cores.
 constexpr qint64 kHalvesFrom = 20000;
 
+// The read buffers of the scans (two at once: a large archive's halves),
+// kept from one scan to the next so that their pages are touched once.
+class SpareBuffers
+{
+public:
+    static QByteArray take()
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (s_count == 0)
+            return {};
+        return std::exchange(s_buffers[--s_count], QByteArray());
+    }
+    static void giveBack(QByteArray buffer)
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (s_count < 2)
+            s_buffers[s_count++] = std::move(buffer);
+    }
+
+private:
+    static inline std::mutex s_lock;
+    static inline QByteArray s_buffers[2];
+    static inline int s_count = 0;
+};
+
 // Scans `records` records of an open archive from where it stands (all
 // that follow when negative); see scanLines.
 int scanRecords(ArchiveFile &file, qint64 records, const LineLayout &line, const std::function<bool(const char *)> &filter,
-                ListLines &out, qint64 maxLines, QByteArray &buffer)
+                ListLines &out, qint64 maxLines)
 {
     const int size = line.recordLayout().size();
     int excluded = 0;
+    QByteArray buffer = SpareBuffers::take();
     while (records != 0) {
         const QByteArrayView block = file.readNextRecords(buffer, kScanBlockBytes);
         if (block.isEmpty())
@@ -54,33 +80,9 @@ int scanRecords(ArchiveFile &file, qint64 records, const LineLayout &line, const
             }
         }
     }
+    SpareBuffers::giveBack(std::move(buffer));
     return excluded;
 }
-
-// The read buffers of the two halves' threads, kept from one scan to the
-// next so that their pages are touched once.
-class SpareBuffers
-{
-public:
-    static QByteArray take()
-    {
-        std::lock_guard<std::mutex> lock(s_lock);
-        if (s_count == 0)
-            return {};
-        return std::exchange(s_buffers[--s_count], QByteArray());
-    }
-    static void giveBack(QByteArray buffer)
-    {
-        std::lock_guard<std::mutex> lock(s_lock);
-        if (s_count < 2)
-            s_buffers[s_count++] = std::move(buffer);
-    }
-
-private:
-    static inline std::mutex s_lock;
-    static inline QByteArray s_buffers[2];
-    static inline int s_count = 0;
-};
 
 } // namespace
 
@@ -89,8 +91,7 @@ int scanLines(const QString &path, const LineLayout &line, const std::function<b
 {
     ArchiveFile file;
     file.openOrCreate(path, line.recordLayout().size());
-    thread_local QByteArray buffer;
-    const int excluded = scanRecords(file, -1, line, filter, out, maxLines, buffer);
+    const int excluded = scanRecords(file, -1, line, filter, out, maxLines);
     file.close();
     return excluded;
 }
@@ -103,8 +104,7 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     file.openOrCreate(path, size);
     const qint64 records = file.recordCount();
     if (records < kHalvesFrom || std::thread::hardware_concurrency() < 2) {
-        thread_local QByteArray buffer;
-        const int excluded = scanRecords(file, -1, line, filter, out, maxLines, buffer);
+        const int excluded = scanRecords(file, -1, line, filter, out, maxLines);
         file.close();
         return excluded;
     }
@@ -119,9 +119,7 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
             ArchiveFile other;
             other.openForReading(path, size);
             other.startAt(half + 1);
-            QByteArray own = SpareBuffers::take();
-            secondExcluded = scanRecords(other, -1, line, filter, second, maxLines, own);
-            SpareBuffers::giveBack(std::move(own));
+            secondExcluded = scanRecords(other, -1, line, filter, second, maxLines);
             other.close();
         } catch (...) {
             secondFailure = std::current_exception();
@@ -133,10 +131,8 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     } catch (const std::system_error &) {
     }
     int excluded = 0;
-    QByteArray buffer = SpareBuffers::take();
     try {
-        excluded = scanRecords(file, half, line, filter, out, maxLines, buffer);
-        SpareBuffers::giveBack(std::move(buffer));
+        excluded = scanRecords(file, half, line, filter, out, maxLines);
     } catch (...) {
         // The lines the first half found so far stay, as in one scan.
         if (helper.joinable())
@@ -178,11 +174,10 @@ void prepareListMemory(const QString &path, const LineLayout &line) noexcept
             ArchiveFile file;
             file.openForReading(path, line.recordLayout().size());
             records = std::min(file.recordCount(), kMaxListLines);
-            QByteArray buffer = SpareBuffers::take();
-            scanRecords(file, std::min(records, kSample), line, {}, sample, kMaxListLines, buffer);
+            scanRecords(file, std::min(records, kSample), line, {}, sample, kMaxListLines);
             file.close();
             // Both halves' read buffers, their pages touched.
-            QByteArray other = SpareBuffers::take();
+            QByteArray buffer = SpareBuffers::take(), other = SpareBuffers::take();
             for (QByteArray *b : {&buffer, &other}) {
                 b->resize(kScanBlockBytes);
                 b->resize(b->capacity());   // a scan reads into all the buffer holds
