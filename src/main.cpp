@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/Copie.h"
 #include "core/ArchiveFile.h"
 #include "core/Installation.h"
 #include "kit/Forms.h"
@@ -16,10 +17,16 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << QDir::toNativeSeparators(archiveFolder()) << Qt::endl;
         return 0;
     }
+    // Copies of safety from a shell, where no window can be opened.
+    if ((argc == 2 && qstrcmp(argv[1], "--copia") == 0) || (argc == 3 && qstrcmp(argv[1], "--ripristina") == 0)) {
+        QCoreApplication core(argc, argv);
+        return argc == 2 ? copyCommand() : restoreCommand(QString::fromLocal8Bit(argv[2]));
+    }
     QApplication app(argc, argv);
     Application::setUp(app);
     if (!Application::prepareArchiveFolder(Installation::factoryFolder()))
         return 1;
+    recoverInterruptedRestore();
     Application::createForms();
     Application::showLogin();
     const int rc = app.exec();

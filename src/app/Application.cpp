@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Avvio.h"
+#include "app/Copie.h"
 #include "kit/FormKit.h"
 #include "kit/Forms.h"
 #include "app/Password.h"
@@ -53,6 +54,7 @@ void setUp(QApplication &app)
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qt);
     app.setQuitOnLastWindowClosed(false);
+    installRestoreWaitNotice();
 }
 
 bool prepareArchiveFolder(const QString &factoryFolder)

@@ -3,6 +3,7 @@
 #include "core/ArchiveFile.h"
 #include "core/Backup.h"
 #include "core/Clock.h"
+#include "core/FolderLock.h"
 #include "kit/FormKit.h"
 #include "kit/Platform.h"
 
@@ -14,8 +15,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextStream>
 
 namespace {
 
@@ -93,56 +97,193 @@ void CopyRunner::startDaily()
     start();
 }
 
-bool CopyRunner::start()
+void CopyRunner::launch(const QString &what, Job job, std::function<void(bool, const QString &)> done)
 {
-    if (m_running)
-        return false;
     join();
     m_running = true;
     m_stop = false;
     m_percent = 0;
-    m_when = Clock::now();
-    m_folder = Backup::folder();
-    setLine(QStringLiteral("Copia di sicurezza in corso: 0%"), false);
-    const QString source = archiveFolder();
-    const QString folder = m_folder;
-    const QDateTime when = m_when;
-    m_thread = std::thread([this, source, folder, when] {
+    setLine(QStringLiteral("%1 in corso: 0%").arg(what), false);
+    m_thread = std::thread([this, what, job = std::move(job), done = std::move(done)] {
         bool ok = false;
-        QString reason;
+        QString result;
         try {
-            Backup::create(source, folder, when, [this](qint64 done, qint64 total) {
-                const int percent = total > 0 ? int(done * 100 / total) : 100;
+            result = job([this, what](qint64 doneBytes, qint64 total) {
+                const int percent = total > 0 ? int(doneBytes * 100 / total) : 100;
                 if (m_percent.exchange(percent) != percent)
-                    QMetaObject::invokeMethod(this, [this, percent] {
+                    QMetaObject::invokeMethod(this, [this, what, percent] {
                         if (m_running)
-                            setLine(QStringLiteral("Copia di sicurezza in corso: %1%").arg(percent), false);
+                            setLine(QStringLiteral("%1 in corso: %2%").arg(what).arg(percent), false);
                     }, Qt::QueuedConnection);
                 return !m_stop.load();
             });
             ok = true;
-            // Older copies go only now that the new one is verified.
-            Backup::rotate(folder, when.date());
         } catch (const BackupError &e) {
-            reason = e.reason();
+            result = e.reason();
         } catch (const std::exception &) {
-            if (!ok)
-                reason = QStringLiteral("errore imprevisto");
+            result = QStringLiteral("errore imprevisto");
         }
-        QMetaObject::invokeMethod(this, [this, ok, reason] { done(ok, reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, ok, result, done] {
+            m_running = false;
+            join();
+            done(ok, result);
+        }, Qt::QueuedConnection);
     });
+}
+
+bool CopyRunner::start()
+{
+    if (m_running)
+        return false;
+    m_when = Clock::now();
+    m_folder = Backup::folder();
+    const QString source = archiveFolder();
+    const QString folder = m_folder;
+    const QDateTime when = m_when;
+    launch(QStringLiteral("Copia di sicurezza"),
+           [source, folder, when](const Backup::Progress &progress) {
+               const QString path = Backup::create(source, folder, when, progress);
+               // Older copies go only now that the new one is verified.
+               Backup::rotate(folder, when.date());
+               return path;
+           },
+           [this](bool ok, const QString &result) { copied(ok, result); });
     return true;
 }
 
-void CopyRunner::done(bool ok, const QString &reason)
+bool CopyRunner::startRestore(const QString &zip)
 {
-    m_running = false;
-    join();
+    if (m_running)
+        return false;
+    const QString root = archiveFolder();
+    const QString folder = Backup::folder();
+    const QDateTime now = Clock::now();
+    m_folder = folder;
+    launch(QStringLiteral("Ripristino"),
+           [zip, root, folder, now](const Backup::Progress &progress) { return Backup::restore(zip, root, folder, now, progress); },
+           [this](bool ok, const QString &result) {
+               if (ok)
+                   folderChanged();
+               else
+                   setLine(QStringLiteral("Ripristino non eseguito: %1.").arg(result), true);
+               emit restored(ok, result);
+           });
+    return true;
+}
+
+void CopyRunner::copied(bool ok, const QString &reason)
+{
     if (ok)
         setLine(QStringLiteral("Copia di sicurezza delle %1 completata e verificata.").arg(hourText(m_when)), false);
     else
         setLine(Backup::failureLine(reason, Backup::copies(m_folder), m_when.date()), true);
     emit finished(ok);
+}
+
+void CopyRunner::folderChanged()
+{
+    if (m_running)
+        return;
+    const QList<Backup::Copy> copies = Backup::copies(Backup::folder());
+    bool warning = false;
+    const QString line = Backup::stateLine(copies, Clock::today(), &warning);
+    setLine(line, warning);
+}
+
+void recoverInterruptedRestore()
+{
+    const Backup::Recovery r = Backup::recover(archiveFolder(), Backup::folder());
+    if (r.message.isEmpty())
+        return;
+    const Platform::MessageKind kind = r.outcome == Backup::Recovery::Failed   ? Platform::MessageKind::Error
+                                       : r.outcome == Backup::Recovery::Undone ? Platform::MessageKind::Warning
+                                                                               : Platform::MessageKind::Information;
+    Platform::notice(nullptr, kind, r.message);
+}
+
+namespace {
+
+// A stopped restore first, as the window's start does.
+void recoverFromShell(QTextStream &out)
+{
+    const Backup::Recovery r = Backup::recover(archiveFolder(), Backup::folder());
+    if (!r.message.isEmpty())
+        out << r.message << Qt::endl;
+}
+
+} // namespace
+
+int copyCommand()
+{
+    QTextStream out(stdout), err(stderr);
+    recoverFromShell(out);
+    const QString folder = Backup::folder();
+    const QDateTime when = Clock::now();
+    try {
+        const QString path = Backup::create(archiveFolder(), folder, when);
+        Backup::rotate(folder, when.date());
+        out << QStringLiteral("Copia di sicurezza completata e verificata: %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+        return 0;
+    } catch (const BackupError &e) {
+        err << QStringLiteral("Copia di sicurezza non riuscita: %1.").arg(e.reason()) << Qt::endl;
+        return 1;
+    }
+}
+
+int restoreCommand(const QString &file)
+{
+    QTextStream out(stdout), err(stderr);
+    recoverFromShell(out);
+    const QString folder = Backup::folder();
+    QString zip = file;
+    if (!QFileInfo(zip).isFile() && !file.contains(QLatin1Char('/')))
+        zip = folder + QLatin1Char('/') + file;
+    if (!QFileInfo(zip).isFile()) {
+        err << QStringLiteral("Ripristino non eseguito: la copia \u00ab%1\u00bb non esiste.").arg(file) << Qt::endl;
+        return 1;
+    }
+    try {
+        const QString fresh = Backup::restore(zip, archiveFolder(), folder, Clock::now());
+        out << QStringLiteral("Ripristino completato: gli archivi sono tornati alla copia \u00ab%1\u00bb; "
+                              "lo stato precedente \u00e8 nella copia \u00ab%2\u00bb.")
+                   .arg(QFileInfo(zip).fileName(), QDir::toNativeSeparators(fresh))
+            << Qt::endl;
+        return 0;
+    } catch (const BackupError &e) {
+        err << QStringLiteral("Ripristino non eseguito: %1. Gli archivi sono rimasti come prima.").arg(e.reason()) << Qt::endl;
+        return 1;
+    }
+}
+
+void installRestoreWaitNotice()
+{
+    QPointer<QProgressDialog> *box = new QPointer<QProgressDialog>;
+    FolderLock::setWaitNotice([box](qint64 waited) {
+        // Only the window thread may show it; other threads simply wait.
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (waited < 0) {
+            if (*box)
+                (*box)->deleteLater();
+            *box = nullptr;
+            return;
+        }
+        if (waited >= 300 && !*box) {
+            auto *dlg = new QProgressDialog(
+                QStringLiteral("Un'altra copia di Quindora sta ripristinando gli archivi da una copia di sicurezza.\n"
+                               "Il salvataggio sar\u00e0 completato appena il ripristino sar\u00e0 finito."),
+                QString(), 0, 0, QApplication::activeWindow());
+            dlg->setObjectName(QStringLiteral("dlgAttesaRipristino"));
+            dlg->setWindowTitle(QStringLiteral(" Ripristino in corso"));
+            dlg->setCancelButton(nullptr);
+            dlg->setWindowModality(Qt::ApplicationModal);
+            dlg->setMinimumDuration(0);
+            dlg->show();
+            *box = dlg;
+        }
+        if (*box)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 TfrmCopie::TfrmCopie(CopyRunner *runner, QWidget *parent)
@@ -179,14 +320,28 @@ TfrmCopie::TfrmCopie(CopyRunner *runner, QWidget *parent)
     lblStato->setObjectName(QStringLiteral("lblStato"));
     cmdCreaCopia = addButton(this, QStringLiteral("cmdCreaCopia"), QStringLiteral("Crea una copia adesso"), QRect(24, 504, 220, 34));
     cmdRipristina = addButton(this, QStringLiteral("cmdRipristina"), QStringLiteral("Ripristina"), QRect(256, 504, 150, 34));
-    addCloseButton(QPoint(626, 505));
+    cmdChiudi = addCloseButton(QPoint(626, 505));
 
     connect(cmdCambiaCartella, &QPushButton::clicked, this, &TfrmCopie::cmdCambiaCartellaClick);
     connect(cmdCreaCopia, &QPushButton::clicked, this, &TfrmCopie::cmdCreaCopiaClick);
     connect(cmdRipristina, &QPushButton::clicked, this, &TfrmCopie::cmdRipristinaClick);
+    connect(grdCopie, &QTableWidget::itemSelectionChanged, this, &TfrmCopie::showState);
     connect(m_runner, &CopyRunner::changed, this, &TfrmCopie::showState);
     connect(m_runner, &CopyRunner::finished, this, &TfrmCopie::fill);
+    connect(m_runner, &CopyRunner::restored, this, &TfrmCopie::restoreDone);
     fill();
+}
+
+void TfrmCopie::reject()
+{
+    if (!m_runner->isRunning() || m_restoring.isNull())
+        SmallWindow::reject();
+}
+
+void TfrmCopie::accept()
+{
+    if (!m_runner->isRunning() || m_restoring.isNull())
+        SmallWindow::accept();
 }
 
 void TfrmCopie::fill()
@@ -233,13 +388,18 @@ void TfrmCopie::showState()
     lblStato->setText(text);
     lblStato->setStyleSheet(warning ? QStringLiteral("color: #B8322A; background: transparent;")
                                     : QStringLiteral("color: #1B3A5C; background: transparent;"));
-    cmdCreaCopia->setEnabled(!m_runner->isRunning());
-    cmdRipristina->setEnabled(!m_runner->isRunning());
+    const bool idle = !m_runner->isRunning();
+    cmdCreaCopia->setEnabled(idle);
+    cmdRipristina->setEnabled(idle && grdCopie->currentRow() >= 0 && grdCopie->rowCount() > 0);
+    cmdCambiaCartella->setEnabled(idle);
+    if (cmdChiudi)
+        cmdChiudi->setEnabled(idle || m_restoring.isNull());
 }
 
 void TfrmCopie::cmdCambiaCartellaClick()
 {
-    const QString chosen = Platform::folderName(this, QStringLiteral("Cartella delle copie di sicurezza"), Backup::folder());
+    const QString before = Backup::folder();
+    const QString chosen = Platform::folderName(this, QStringLiteral("Cartella delle copie di sicurezza"), before);
     if (chosen.isEmpty())
         return;
     try {
@@ -249,7 +409,15 @@ void TfrmCopie::cmdCambiaCartellaClick()
                          QStringLiteral("Impossibile usare questa cartella: %1.").arg(e.reason()));
         return;
     }
+    m_runner->folderChanged();
     fill();
+    const qsizetype left = Backup::copies(before).size();
+    if (left > 0 && QDir::cleanPath(before) != QDir::cleanPath(Backup::folder()))
+        Platform::notice(this, Platform::MessageKind::Information,
+                         QStringLiteral("Le copie fatte finora (%1) restano nella cartella «%2»: "
+                                        "le nuove copie andranno nella cartella scelta.")
+                             .arg(left)
+                             .arg(QDir::toNativeSeparators(before)));
 }
 
 void TfrmCopie::cmdCreaCopiaClick()
@@ -262,15 +430,8 @@ void TfrmCopie::cmdRipristinaClick()
 {
     const int row = grdCopie->currentRow();
     QTableWidgetItem *item = row < 0 ? nullptr : grdCopie->item(row, 0);
-    if (!item) {
-        Platform::notice(this, Platform::MessageKind::Warning, QStringLiteral("Selezionare nella lista la copia da ripristinare."));
+    if (!item || m_runner->isRunning())
         return;
-    }
-    if (m_runner->isRunning()) {
-        Platform::notice(this, Platform::MessageKind::Warning,
-                         QStringLiteral("Attendere la fine della copia di sicurezza in corso."));
-        return;
-    }
     const QString path = item->data(Qt::UserRole).toString();
     const QDateTime when = item->data(Qt::UserRole + 1).toDateTime();
     const QString question =
@@ -282,22 +443,23 @@ void TfrmCopie::cmdRipristinaClick()
             .arg(dayText(when), hourText(when));
     if (!Platform::question(this, question))
         return;
-    QString fresh;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    lblStato->setText(QStringLiteral("Ripristino in corso..."));
-    try {
-        fresh = Backup::restore(path, archiveFolder(), Backup::folder(), Clock::now());
-    } catch (const BackupError &e) {
-        QApplication::restoreOverrideCursor();
-        fill();
-        Platform::notice(this, Platform::MessageKind::Error,
-                         QStringLiteral("Ripristino non eseguito: %1.\n\nGli archivi sono rimasti come prima.").arg(e.reason()));
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    m_restoring = when;
+    m_runner->startRestore(path);
+    showState();
+}
+
+void TfrmCopie::restoreDone(bool ok, const QString &result)
+{
+    const QDateTime when = m_restoring;
+    m_restoring = QDateTime();
     fill();
-    Platform::notice(this, Platform::MessageKind::Information,
-                     QStringLiteral("Ripristino completato: gli archivi sono tornati alla copia del %1 alle %2.\n\n"
-                                    "Lo stato precedente \u00e8 nella copia \u00ab%3\u00bb.")
-                         .arg(dayText(when), hourText(when), QFileInfo(fresh).fileName()));
+    if (ok)
+        Platform::notice(this, Platform::MessageKind::Information,
+                         QStringLiteral("Ripristino completato: gli archivi sono tornati alla copia del %1 alle %2.\n\n"
+                                        "Lo stato precedente \u00e8 nella copia \u00ab%3\u00bb.")
+                             .arg(dayText(when), hourText(when), QFileInfo(result).fileName()));
+    else
+        Platform::notice(this, Platform::MessageKind::Error,
+                         QStringLiteral("Ripristino non eseguito: %1.\n\nGli archivi sono rimasti come prima.").arg(result));
+    grdCopie->setFocus();
 }

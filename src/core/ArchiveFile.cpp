@@ -1,5 +1,6 @@
 #include "core/ArchiveFile.h"
 
+#include "core/FolderLock.h"
 #include "core/Installation.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifndef F_OFD_SETLKW
 // Systems without open-file-description locks fall back to process locks.
@@ -291,14 +293,39 @@ void ArchiveFile::overwrite(qint64 position, const QByteArray &record)
     }
 }
 
+ArchiveFile::WriteLock::WriteLock(ArchiveFile &file)
+#ifdef Q_OS_UNIX
+    : m_folder(QFileInfo(file.m_file.fileName()).absolutePath(), FolderLock::Shared)
+#endif
+{
+#ifdef Q_OS_UNIX
+    // A restore may have put another file under this name while this one
+    // waited: the record goes into the file the name holds now.
+    for (int tries = 0;; ++tries) {
+        m_record.emplace(file.m_file.handle());
+        struct stat held, named;
+        const QByteArray path = QFile::encodeName(file.m_file.fileName());
+        if (::fstat(file.m_file.handle(), &held) != 0)
+            throw ArchiveError("cannot check the archive");
+        if ((::stat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            || tries == 3)
+            return;
+        m_record.reset();
+        file.openOrCreate(file.m_file.fileName(), file.m_recordSize);
+    }
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+ArchiveFile::WriteLock::~WriteLock() = default;
+
 bool ArchiveFile::store(qint64 position, const QByteArray *expected, const QByteArray &record)
 {
     checkRecord(record);
+    const WriteLock lock(*this);
     if (position < 1 || position > recordCount())
         throw ArchiveError("record position out of range");
-#ifdef Q_OS_UNIX
-    RecordLock lock(m_file.handle());
-#endif
     if (expected && readAt(position) != *expected)
         return false;
     overwrite(position, record);
@@ -318,9 +345,7 @@ bool ArchiveFile::replaceAt(qint64 position, const QByteArray &expected, const Q
 qint64 ArchiveFile::append(const QByteArray &record)
 {
     checkRecord(record);
-#ifdef Q_OS_UNIX
-    RecordLock lock(m_file.handle());
-#endif
+    const WriteLock lock(*this);
     const qint64 before = m_file.size();
     if (before < 0)
         throw ArchiveError("cannot size the archive");

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "core/FolderLock.h"
 #include "core/ListMemory.h"
 
+#include <optional>
 #include <stdexcept>
 
 // Any failure to open, create, position, read, write or close an archive.
@@ -119,6 +121,22 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
 
 private:
+    // What a write holds: the folder shared (a restore elsewhere finishes
+    // first) and the record lock of the file the path names now, reopened
+    // when a restore swapped it while this one waited.
+    class WriteLock
+    {
+    public:
+        explicit WriteLock(ArchiveFile &file);
+        ~WriteLock();
+
+    private:
+#ifdef Q_OS_UNIX
+        FolderLock m_folder;
+        std::optional<RecordLock> m_record;
+#endif
+    };
+
     // Closes, checks the record size and refuses a link; the file's facts.
     QFileInfo prepare(const QString &path, int recordSize);
     void requireOpen() const;

@@ -1,15 +1,19 @@
 #include "core/SafeFile.h"
 
 #include "core/ArchiveFile.h"
+#include "core/FolderLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -169,10 +173,10 @@ Writer::Writer(const QString &path, bool durable)
 
 Writer::~Writer()
 {
-    if (m_fd >= 0) {
+    if (m_fd >= 0)
         ::close(m_fd);
+    if (!m_committed)
         ::unlink(m_temp.constData());
-    }
 }
 
 qint64 Writer::writeData(const char *data, qint64 size)
@@ -196,25 +200,87 @@ QString Writer::pendingPath() const
     return QFile::decodeName(m_temp);
 }
 
-void Writer::commit()
+void Writer::finish()
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        if (m_finished)
+            return;
         throw FileError("nothing to commit");
+    }
     bool ok = !m_failed && (!m_durable || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    m_finished = true;
     QIODevice::close();
-    if (!ok || ::rename(m_temp.constData(), m_target.constData()) != 0) {
-        ::unlink(m_temp.constData());
+    if (!ok)
         throw FileError("cannot write the file");
-    }
-    if (!m_durable)
-        return;
-    // Make the rename itself durable.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+}
+
+namespace {
+
+// A save into the archive folder waits while a restore runs there.
+std::optional<FolderLock> lockFolderOf(const QByteArray &target)
+{
+    const QString root = QDir::cleanPath(archiveFolder());
+    if (!QFile::decodeName(target).startsWith(root + QLatin1Char('/')))
+        return std::nullopt;
+    return std::optional<FolderLock>(std::in_place, root, FolderLock::Shared);
+}
+
+void syncFolderOf(const QByteArray &target)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+}
+
+} // namespace
+
+void Writer::commit()
+{
+    finish();
+    const auto lock = lockFolderOf(m_target);
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        throw FileError("cannot write the file");
+    m_committed = true;
+    // Make the rename itself durable.
+    if (m_durable)
+        syncFolderOf(m_target);
+}
+
+bool Writer::commitNew(const QString &path)
+{
+    finish();
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const auto lock = lockFolderOf(target);
+    int rc = ::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename (a network share): a link
+        // refuses an existing name too; without links, a look first.
+        rc = ::link(m_temp.constData(), target.constData());
+        if (rc == 0) {
+            ::unlink(m_temp.constData());
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+            struct stat st;
+            if (::lstat(target.constData(), &st) == 0) {
+                errno = EEXIST;
+                rc = -1;
+            } else {
+                rc = ::rename(m_temp.constData(), target.constData());
+            }
+        }
+    }
+    if (rc != 0) {
+        if (errno == EEXIST)
+            return false;
+        throw FileError("cannot write the file");
+    }
+    m_committed = true;
+    m_target = target;
+    if (m_durable)
+        syncFolderOf(m_target);
+    return true;
 }
 
 void replaceWhole(const QString &path, const QByteArray &bytes)

@@ -47,6 +47,10 @@ public:
     ~Writer() override;
     // Throws FileError when anything written was lost or the rename fails.
     void commit();
+    // Gives what was written the name `path` only when nothing has that
+    // name yet: false, and nothing changed, when something has (another
+    // name may then be tried). Throws FileError as commit() does.
+    bool commitNew(const QString &path);
     // Writes go on from `pos` (a zip writer goes back to fill in headers).
     bool seek(qint64 pos) override;
     // The file beside the target that holds what was written so far, to be
@@ -58,10 +62,15 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    // Flushes and closes what was written; throws FileError.
+    void finish();
+
     QByteArray m_target;
     QByteArray m_temp;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_finished = false;
+    bool m_committed = false;
     bool m_durable = true;
 };
 

@@ -44,8 +44,10 @@ QWidget *loginAt(GuiHarness &h, const QDateTime &when)
 {
     Clock::setFixed(when);
     QWidget *hub = h.login();
-    if (auto *avvio = qobject_cast<TfrmAvvio *>(hub))
-        QTest::qWaitFor([avvio] { return !avvio->copies()->isRunning(); }, 20000);
+    if (auto *avvio = qobject_cast<TfrmAvvio *>(hub)) {
+        if (!QTest::qWaitFor([avvio] { return !avvio->copies()->isRunning(); }, 20000))
+            QTest::qFail("the day's copy did not end", __FILE__, __LINE__);
+    }
     return hub;
 }
 
@@ -122,7 +124,9 @@ private slots:
         QTest::newRow("last copy three days ago")
             << 3 << QStringLiteral("Copia di sicurezza non riuscita: spazio esaurito sul disco delle copie. Verr\u00e0 ritentata al prossimo avvio.");
         QTest::newRow("last copy ten days ago")
-            << 10 << QStringLiteral("Attenzione: nessuna copia di sicurezza dal 24/11/2026 (spazio esaurito sul disco delle copie).");
+            << 10
+            << QStringLiteral("Copia di sicurezza non riuscita: spazio esaurito sul disco delle copie. "
+                              "Attenzione: nessuna copia di sicurezza dal 24/11/2026.");
     }
     void failedCopyIsALineAndTheReminderAfterAWeek()
     {
@@ -142,7 +146,9 @@ private slots:
         photo.close();
 
         QWidget *hub = loginAt(h, kDay1);
-        QCOMPARE(hubLine(hub)->text(), line);
+        // What does not fit the line is in its tip.
+        QCOMPARE(hubLine(hub)->toolTip(), line);
+        QVERIFY(hubLine(hub)->text().startsWith(QStringLiteral("Copia di sicurezza non riuscita: ")));
         QCOMPARE(zips(disk.path()), QStringList{QFileInfo(old).fileName()});
         QVERIFY(h.script.messages.isEmpty());
         // The program goes on: a module opens.
@@ -177,10 +183,18 @@ private slots:
             QCOMPARE(column(w->grdCopie, 2).value(0), QStringLiteral("Automezzi 1, Foto 1"));
             QCOMPARE(w->lblStato->text(), QStringLiteral("Copia di sicurezza delle 10:15 completata e verificata."));
 
+            QVERIFY(w->cmdRipristina->isEnabled());
             h.script.files.answers << usb;
             click(w->cmdCambiaCartella);
             QCOMPARE(w->lblCartella->text(), QDir::toNativeSeparators(QDir::cleanPath(usb)));
             QCOMPARE(w->grdCopie->rowCount(), 0);
+            // Nothing to restore; and where the earlier copies stay is said.
+            QVERIFY(!w->cmdRipristina->isEnabled());
+            QCOMPARE(h.script.messages.last().kind, Kind::Information);
+            QCOMPARE(h.script.lastText(),
+                     QStringLiteral("Le copie fatte finora (2) restano nella cartella \u00ab%1\u00bb: "
+                                    "le nuove copie andranno nella cartella scelta.")
+                         .arg(QDir::toNativeSeparators(copiesFolder(h))));
             // Inside the archive folder is refused.
             h.script.files.answers << h.file(QStringLiteral("Autoparco"));
             click(w->cmdCambiaCartella);
@@ -227,13 +241,19 @@ private slots:
 
             h.script.answers << true;
             click(w->cmdRipristina);
-            QCOMPARE(h.script.messages.last().kind, Kind::Information);
+            // In the background, the window answering, its buttons off.
+            QVERIFY(w->lblStato->text().startsWith(QStringLiteral("Ripristino in corso: ")));
+            for (QPushButton *b : {w->cmdRipristina, w->cmdCreaCopia, w->cmdCambiaCartella})
+                QVERIFY(!b->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(h.script.messages.last().kind, Kind::Information, 20000);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Ripristino completato: gli archivi sono tornati alla copia del 04/12/2026 alle 09:30.\n\n"
                                     "Lo stato precedente \u00e8 nella copia \u00abQuindora_2026-12-05_0855.zip\u00bb."));
             QCOMPARE(column(w->grdCopie, 2),
                      (QStringList{QStringLiteral("Automezzi 2, Foto 2"), QStringLiteral("Automezzi 2, Foto 2"),
                                   QStringLiteral("Automezzi 1, Foto 1")}));
+            QCOMPARE(w->focusWidget(), w->grdCopie);
+            QVERIFY(w->cmdRipristina->isEnabled());
         });
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), yesterday);
         QVERIFY(!QFile::exists(h.file(QStringLiteral("Autoparco/Scheda_Veicolo_2.jpg"))));
@@ -264,13 +284,40 @@ private slots:
             w->grdCopie->selectRow(0);
             h.script.answers << true;
             click(w->cmdRipristina);
-            QCOMPARE(h.script.messages.last().kind, Kind::Error);
+            QTRY_COMPARE_WITH_TIMEOUT(h.script.messages.last().kind, Kind::Error, 20000);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Ripristino non eseguito: la copia scelta \u00e8 danneggiata (la verifica non \u00e8 riuscita).\n\n"
                                     "Gli archivi sono rimasti come prima."));
         });
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), now);
         QCOMPARE(zips(copiesFolder(h)).size(), 1);
+    }
+
+    void lineFollowsTheFolderSetBack()
+    {
+        GuiHarness h;
+        const QString usb = h.file(QStringLiteral("../chiavetta"));
+        QDir().mkpath(usb);
+        Backup::setFolder(usb);
+        QWidget *hub = loginAt(h, kDay1);
+        QCOMPARE(zips(usb).size(), 1);
+        // The stick is taken away: the next day's copy fails and says why.
+        const QString away = h.file(QStringLiteral("../altrove"));
+        QVERIFY(QDir().rename(usb, away));
+        hub->hide();
+        hub = loginAt(h, kDay2);
+        QCOMPARE(hubLine(hub)->toolTip(),
+                 QStringLiteral("Copia di sicurezza non riuscita: la cartella delle copie non \u00e8 raggiungibile. "
+                                "Attenzione: nessuna copia di sicurezza disponibile."));
+        // Back, and chosen again: the line tells how the copies stand there.
+        QVERIFY(QDir().rename(away, usb));
+        inWindow(h, hub, [&](TfrmCopie *w) {
+            h.script.files.answers << usb;
+            click(w->cmdCambiaCartella);
+            QCOMPARE(w->grdCopie->rowCount(), 1);
+            QCOMPARE(w->lblStato->text(), QStringLiteral("Ultima copia di sicurezza: 04/12/2026 alle 09:30."));
+        });
+        QCOMPARE(hubLine(hub)->toolTip(), QStringLiteral("Ultima copia di sicurezza: 04/12/2026 alle 09:30."));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/ArchiveFile.h"
 #include "core/Backup.h"
+#include "core/FolderLock.h"
 #include "core/PasswordStore.h"
 #include "core/SafeFile.h"
 #include "core/TripRecord.h"
@@ -26,6 +27,9 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,7 +76,7 @@ QMap<QString, QByteArray> tree(const QString &root)
         it.next();
         const QFileInfo fi = it.fileInfo();
         const QString rel = QDir(root).relativeFilePath(fi.filePath());
-        if (rel.startsWith(QLatin1String("Copie di sicurezza")))
+        if (rel.startsWith(QLatin1String("Copie di sicurezza")) || rel == FolderLock::fileName())
             continue;
         if (fi.isSymLink())
             out[rel] = "<link>";
@@ -102,10 +106,10 @@ const QString kAttachment = QStringLiteral("Documenti_Allegati/Libretto \u00e8 p
 const QString kInvoice = QStringLiteral("Documenti_Allegati/Fattura n\u00b01 \u2013 citt\u00e0.txt");
 
 // An archive folder with every kind of file the program keeps, plus what a
-// copy must leave out (a link, a pipe).
+// copy must leave out: the program's own files, others', a link, a pipe.
 void makeFolder(const QString &root)
 {
-    put(root, QStringLiteral("Parco_Automezzi.pro"), records(3, 3410, 'A') + QByteArray(100, 'x'));   // trailing bytes
+    put(root, QStringLiteral("Parco_Automezzi.pro"), records(3, 3410, 'A'));
     put(root, QStringLiteral("Costi_Veicolo_1.pro"), records(2, 122, 'C'));
     put(root, QStringLiteral("Conducenti.pro"), records(1, 3206, 'D'));
     put(root, QStringLiteral("Registro_Viaggi.pro"), QByteArray());
@@ -126,12 +130,24 @@ void makeFolder(const QString &root)
     ::mkfifo(QFile::encodeName(root + QStringLiteral("/tubo")).constData(), 0644);
 }
 
-// The fixture as a copy holds it: without the link and the pipe.
+// A tree in one line per entry, its bytes as a short digest: what differs
+// reads at a glance.
+QString digest(const QMap<QString, QByteArray> &t)
+{
+    QStringList lines;
+    for (auto it = t.cbegin(); it != t.cend(); ++it)
+        lines << it.key() + QLatin1Char(' ')
+                     + QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha1).toHex().left(8));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The fixture as a copy holds it: its archives, settings, photos and
+// attachments only.
 QMap<QString, QByteArray> copiedTree(const QString &root)
 {
     QMap<QString, QByteArray> t = tree(root);
-    t.remove(QStringLiteral("collegamento.pro"));
-    t.remove(QStringLiteral("tubo"));
+    for (auto it = t.begin(); it != t.end();)
+        it = Backup::isDataName(it.value() == "<folder>" ? it.key() + QLatin1Char('/') : it.key()) ? std::next(it) : t.erase(it);
     return t;
 }
 
@@ -195,6 +211,7 @@ TEST_F(BackupTest, NamesOfCopies)
     const struct {
         const char *name;
         QDateTime when;
+        int sequence = 1;
     } cases[] = {
         {"Quindora_2026-12-05_0930.zip", kWhen},
         {"Quindora_2026-02-29_0930.zip", {}},           // no such day
@@ -203,9 +220,20 @@ TEST_F(BackupTest, NamesOfCopies)
         {"quindora_2026-12-05_0930.zip", {}},
         {"Quindora_2026-12-05.zip", {}},
         {"Copia di Quindora_2026-12-05_0930.zip", {}},
+        {"Quindora_2026-12-05_0930_2.zip", kWhen, 2},   // a second copy of the same minute
+        {"Quindora_2026-12-05_0930_17.zip", kWhen, 17},
+        {"Quindora_2026-12-05_0930_1.zip", {}},
+        {"Quindora_2026-12-05_0930_02.zip", {}},
+        {"Quindora_2026-12-05_0930_.zip", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Backup::timeOfName(QString::fromUtf8(c.name)), c.when) << c.name;
+    for (const auto &c : cases) {
+        int sequence = 0;
+        EXPECT_EQ(Backup::timeOfName(QString::fromUtf8(c.name), &sequence), c.when) << c.name;
+        if (c.when.isValid()) {
+            EXPECT_EQ(sequence, c.sequence) << c.name;
+            EXPECT_EQ(Backup::fileName(c.when, c.sequence), QString::fromUtf8(c.name));
+        }
+    }
 }
 
 TEST_F(BackupTest, RecordSizesAreThoseOfTheLayouts)
@@ -283,8 +311,13 @@ TEST_F(BackupTest, RotateRemovesOnlyCopiesTheRuleDrops)
         names << Backup::fileName(QDateTime(QDate(2026, 11, d), QTime(9, 0)));
     for (const QString &n : names + QStringList{QStringLiteral("appunti.txt"), QStringLiteral("Quindora_2026-11-01_0900.zip.Ab12Cd")})
         put(copies, n, "x");
-    EXPECT_EQ(Backup::rotate(copies, QDate(2026, 11, 20)), 6);
-    QStringList want = names.mid(6) + QStringList{QStringLiteral("Quindora_2026-11-01_0900.zip.Ab12Cd"), QStringLiteral("appunti.txt")};
+    // Two copies of one minute in an earlier month: the month keeps the later.
+    const QDateTime october(QDate(2026, 10, 12), QTime(18, 5));
+    put(copies, Backup::fileName(october), "x");
+    put(copies, Backup::fileName(october, 2), "x");
+    EXPECT_EQ(Backup::rotate(copies, QDate(2026, 11, 20)), 7);
+    QStringList want = names.mid(6) + QStringList{QStringLiteral("Quindora_2026-11-01_0900.zip.Ab12Cd"), QStringLiteral("appunti.txt"),
+                                                  Backup::fileName(october, 2)};
     want.sort();
     EXPECT_EQ(listing(copies), want);
 }
@@ -299,11 +332,14 @@ TEST_F(BackupTest, ReminderAfterSevenDays)
         QList<Backup::Copy> copies;
         QString line;
     } cases[] = {
-        {"none yet", {}, QStringLiteral("Attenzione: nessuna copia di sicurezza disponibile (spazio esaurito sul disco delle copie).")},
+        {"none yet", {},
+         QStringLiteral("Copia di sicurezza non riuscita: spazio esaurito sul disco delle copie. "
+                        "Attenzione: nessuna copia di sicurezza disponibile.")},
         {"seven days", {copyOf(QDate(2026, 12, 3))},
          QStringLiteral("Copia di sicurezza non riuscita: spazio esaurito sul disco delle copie. Verr\u00e0 ritentata al prossimo avvio.")},
         {"eight days", {copyOf(QDate(2026, 12, 2)), copyOf(QDate(2026, 11, 30))},
-         QStringLiteral("Attenzione: nessuna copia di sicurezza dal 02/12/2026 (spazio esaurito sul disco delle copie).")},
+         QStringLiteral("Copia di sicurezza non riuscita: spazio esaurito sul disco delle copie. "
+                        "Attenzione: nessuna copia di sicurezza dal 02/12/2026.")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Backup::failureLine(why, c.copies, today), c.line) << c.what;
@@ -364,9 +400,17 @@ TEST_F(BackupTest, CopyAndRestoreRoundTripByteForByte)
     put(other, QStringLiteral("Costi_Veicolo_9.pro"), records(1, 122, 'N'));
     put(other, QStringLiteral("Autoparco/Scheda_Veicolo_9.jpg"), noise(900, 9));
     put(other, QStringLiteral("unins000.dll"), "[Accesso]\r\nValore=0123ABCD\r\n");
+    // The program beside its archives, and what it ships: never touched.
+    QMap<QString, QByteArray> program{{QStringLiteral("quindora"), noise(4000, 11)},
+                                      {QStringLiteral("Guida.pdf"), noise(900, 12)},
+                                      {QStringLiteral("Avviso.mp3"), noise(700, 13)}};
+    for (auto it = program.cbegin(); it != program.cend(); ++it)
+        put(other, it.key(), it.value());
     const QDateTime later = kWhen.addDays(1);
     const QString fresh = Backup::restore(zip, other, copies, later);
-    EXPECT_EQ(tree(other), before);
+    QMap<QString, QByteArray> want2 = before;
+    want2.insert(program);
+    EXPECT_EQ(tree(other), want2);
     EXPECT_LE(std::abs(QFileInfo(other + QLatin1Char('/') + kAttachment).lastModified().secsTo(changed)), 2);
     EXPECT_EQ(fresh, copies + QLatin1Char('/') + Backup::fileName(later));
     // The state it replaced is in the fresh copy.
@@ -487,7 +531,8 @@ TEST_F(BackupTest, FullDiskLeavesNoPartialZipAndOldCopiesIntact)
 TEST_F(BackupTest, DamagedOrForeignZipIsRefusedAndNothingChanges)
 {
     makeFolder(root);
-    const QString good = Backup::create(root, dir.path(), kWhen);
+    const QString good = dir.filePath(QStringLiteral("buona.zip"));
+    ASSERT_TRUE(QFile::rename(Backup::create(root, copies, kWhen), good));
     const QByteArray zip = read(good);
     // A byte in the middle of the photo, which is stored as it is.
     const QByteArray photo = read(root + QStringLiteral("/Autoparco/Scheda_Veicolo_1.jpg"));
@@ -517,6 +562,22 @@ TEST_F(BackupTest, DamagedOrForeignZipIsRefusedAndNothingChanges)
         {"an absolute name",
          [](const QString &p) { writeZip(p, {{"Parco_Automezzi.pro", ""}, {"/tmp/dentro.txt", "x"}}); },
          QStringLiteral("la copia contiene nomi di file non ammessi"), true},
+        {"a name with a line break",
+         [](const QString &p) { writeZip(p, {{"Parco_Automezzi.pro", ""}, {"Autoparco/a\nb.jpg", "x"}}); },
+         QStringLiteral("la copia contiene nomi di file non ammessi"), true},
+        {"an entry into the copies' folder",
+         [](const QString &p) {
+             writeZip(p, {{"unins000.dll", "[Accesso]"}, {"Copie di sicurezza/Quindora_2026-12-05_0930.zip", "x"}});
+         },
+         QStringLiteral("la copia contiene \u00abCopie di sicurezza/Quindora_2026-12-05_0930.zip\u00bb, che non \u00e8 un archivio di Quindora"),
+         true},
+        {"a script", [](const QString &p) { writeZip(p, {{"Parco_Automezzi.pro", ""}, {"evil.sh", "rm -rf ~"}}); },
+         QStringLiteral("la copia contiene \u00abevil.sh\u00bb, che non \u00e8 un archivio di Quindora"), true},
+        {"the program", [](const QString &p) { writeZip(p, {{"Parco_Automezzi.pro", ""}, {"quindora", "\x7f" "ELF"}}); },
+         QStringLiteral("la copia contiene \u00abquindora\u00bb, che non \u00e8 un archivio di Quindora"), true},
+        {"an archive that is not whole records",
+         [](const QString &p) { writeZip(p, {{"unins000.dll", "[Accesso]"}, {"Parco_Automezzi.pro", QByteArray(3410 + 100, 'x')}}); },
+         QStringLiteral("l'archivio \u00abParco_Automezzi.pro\u00bb della copia termina con una scheda incompleta"), true},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QStringLiteral("Quindora_2026-12-04_0900.zip"));
@@ -559,10 +620,10 @@ TEST_F(BackupTest, RestoreRefusesAFileMarkedReadOnly)
     makeFolder(root);
     const QString zip = Backup::create(root, copies, kWhen);
     put(root, QStringLiteral("Parco_Automezzi.pro"), records(7, 3410, 'P'));
+    QFile::setPermissions(root + QStringLiteral("/Conducenti.pro"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const QMap<QString, QByteArray> before = tree(root);
-    // The read-only file of the fixture is among the files to swap.
     EXPECT_EQ(reasonOf([&] { Backup::restore(zip, root, copies, kWhen.addDays(1)); }),
-              QStringLiteral("il file \u00abSola lettura.txt\u00bb \u00e8 protetto o non \u00e8 un file normale"));
+              QStringLiteral("il file \u00abConducenti.pro\u00bb \u00e8 protetto o non \u00e8 un file normale"));
     EXPECT_EQ(tree(root), before);
 }
 
@@ -597,4 +658,253 @@ TEST_F(BackupTest, RestoreWaitsForAnArchiveLockedByAnotherCopy)
     ::waitpid(child, &status, 0);
     EXPECT_GE(waited, 400) << "the restore did not wait for the lock";
     EXPECT_EQ(QFileInfo(root + QStringLiteral("/Parco_Automezzi.pro")).size(), 2 * 3410);
+}
+
+TEST_F(BackupTest, CopiesOfOneMinuteNeverReplaceEachOther)
+{
+    makeFolder(root);
+    const QString first = Backup::create(root, copies, kWhen);
+    const QByteArray firstBytes = read(first);
+    put(root, QStringLiteral("Parco_Automezzi.pro"), records(1, 3410, 'L'));   // a vehicle lost since
+    const QString second = Backup::create(root, copies, kWhen);
+    EXPECT_EQ(second, copies + QStringLiteral("/Quindora_2026-12-05_0930_2.zip"));
+
+    // Restored within the same minute: the fresh copy takes a name of its own.
+    const QString fresh = Backup::restore(first, root, copies, kWhen);
+    EXPECT_EQ(fresh, copies + QStringLiteral("/Quindora_2026-12-05_0930_3.zip"));
+    EXPECT_EQ(read(first), firstBytes);
+    EXPECT_EQ(Backup::contentsLine(Backup::contents(first)).left(11), QStringLiteral("Automezzi 3"));
+    EXPECT_EQ(Backup::contentsLine(Backup::contents(fresh)).left(11), QStringLiteral("Automezzi 1"));
+    EXPECT_EQ(read(root + QStringLiteral("/Parco_Automezzi.pro")), records(3, 3410, 'A'));
+    const QList<Backup::Copy> listed = Backup::copies(copies);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(QFileInfo(listed.first().path).fileName(), QStringLiteral("Quindora_2026-12-05_0930_3.zip"));
+}
+
+TEST_F(BackupTest, CopiesFolderIsCheckedWithLinksResolved)
+{
+    qputenv("QUINDORA_ARCHIVE_DIR", QFile::encodeName(root));
+    put(root, QStringLiteral("unins000.dll"), "[Accesso]\r\nValore=AB\r\n");
+    QFile::link(root, dir.filePath(QStringLiteral("verso gli archivi")));
+    QFile::link(root + QStringLiteral("/Autoparco"), dir.filePath(QStringLiteral("verso le foto")));
+    QDir().mkpath(root + QStringLiteral("/Autoparco"));
+    const QString inside = QStringLiteral("la cartella delle copie non pu\u00f2 stare nella cartella degli archivi");
+    const struct {
+        const char *what;
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {"a link to the archive folder", dir.filePath(QStringLiteral("verso gli archivi")), inside},
+        {"a link to a folder inside it", dir.filePath(QStringLiteral("verso le foto")), inside},
+        {"a folder that holds it", dir.path(), QStringLiteral("la cartella delle copie non pu\u00f2 contenere la cartella degli archivi")},
+        {"a folder that is not there", dir.filePath(QStringLiteral("sparita")), QStringLiteral("la cartella delle copie non \u00e8 raggiungibile")},
+        {"the default one", root + QStringLiteral("/Copie di sicurezza"), QStringLiteral("<no failure>")},
+        {"another disk", copies, QStringLiteral("<no failure>")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reasonOf([&] { Backup::setFolder(c.folder); }), c.reason) << c.what;
+    EXPECT_EQ(Backup::folder(), copies);
+    // A copy made on the link's word alone is refused too.
+    EXPECT_EQ(reasonOf([&] { Backup::create(root, dir.filePath(QStringLiteral("verso gli archivi")), kWhen); }), inside);
+    EXPECT_EQ(listing(root), (QStringList{FolderLock::fileName(), QStringLiteral("Autoparco"), QStringLiteral("Copie di sicurezza"),
+                                          QStringLiteral("unins000.dll")}));
+}
+
+TEST_F(BackupTest, RestoreRefusesWhatTheDiskCannotHoldBeforeWritingAnything)
+{
+    SmallDisk disk("size=256k");
+    if (!disk.ready())
+        GTEST_SKIP() << qPrintable(disk.reason());
+    const QString zip = dir.filePath(QStringLiteral("grande.zip"));
+    // 682 kB of records that compress to almost nothing.
+    writeZip(zip, {{"unins000.dll", "[Accesso]"}, {"Parco_Automezzi.pro", QByteArray(200 * 3410, '\0')}});
+    put(disk.path(), QStringLiteral("unins000.dll"), "[Accesso]\r\n");
+    put(disk.path(), QStringLiteral("Parco_Automezzi.pro"), records(2, 3410, 'A'));
+    const QMap<QString, QByteArray> before = tree(disk.path());
+    const QString reason = reasonOf([&] { Backup::restore(zip, disk.path(), copies, kWhen); });
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("spazio insufficiente nel disco degli archivi: servono 0,7 MB"))) << qPrintable(reason);
+    EXPECT_EQ(tree(disk.path()), before);
+    EXPECT_EQ(listing(copies), QStringList());
+}
+
+namespace {
+
+// A child process: runs `body` and ends with its exit code; never returns.
+[[noreturn]] void inChild(const std::function<int()> &body)
+{
+    int rc = 9;
+    try {
+        rc = body();
+    } catch (...) {
+    }
+    ::_exit(rc);
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 100 + WTERMSIG(status) : -1);
+}
+
+} // namespace
+
+TEST_F(BackupTest, SaveWaitingDuringARestoreLandsInTheRestoredArchive)
+{
+    constexpr int kTrip = 3378;
+    put(root, QStringLiteral("unins000.dll"), "[Accesso]\r\n");
+    put(root, QStringLiteral("Registro_Viaggi.pro"), records(3, kTrip, 'T'));
+    put(root, QStringLiteral("Parco_Automezzi.pro"), records(2, 3410, 'A'));
+    const QString zip = Backup::create(root, copies, kWhen);
+    put(root, QStringLiteral("Registro_Viaggi.pro"), records(5, kTrip, 'T'));
+    const QString trips = root + QStringLiteral("/Registro_Viaggi.pro");
+    const QByteArray trip = records(1, kTrip, 'N');
+
+    // Another copy of the program has the trips card open on the old file
+    // and saves while the swap runs.
+    int ready[2], go[2], told[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+        inChild([&] {
+            ArchiveFile file;
+            file.openOrCreate(trips, kTrip);
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
+                return 2;
+            const qint64 position = file.append(trip);
+            file.close();
+            return ::write(told[1], &position, sizeof position) == sizeof position ? 0 : 3;
+        });
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    bool sent = false;
+    Backup::setSwapHook([&](int) {
+        if (sent)
+            return;
+        sent = true;
+        char g = 1;
+        ASSERT_EQ(::write(go[1], &g, 1), 1);
+        ::usleep(300 * 1000);   // the save is waiting now
+    });
+    Backup::restore(zip, root, copies, kWhen.addSecs(60));
+    Backup::setSwapHook({});
+    qint64 position = 0;
+    ASSERT_EQ(::read(told[0], &position, sizeof position), ssize_t(sizeof position));
+    EXPECT_EQ(waitFor(child), 0);
+    // The restored three trips, then the one saved: reported as position 4.
+    EXPECT_EQ(position, 4);
+    EXPECT_EQ(read(trips), records(3, kTrip, 'T') + trip);
+}
+
+TEST_F(BackupTest, AppendThatWaitedForAReplacedFileWritesIntoTheNewOne)
+{
+    constexpr int kSize = 122;
+    const QString costs = root + QStringLiteral("/Costi_Veicolo_1.pro");
+    put(root, QStringLiteral("Costi_Veicolo_1.pro"), records(2, kSize, 'C'));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // A writer of an earlier version: it holds the old file's lock, puts a
+    // new file under the name, and lets go.
+    const pid_t child = ::fork();
+    if (child == 0)
+        inChild([&] {
+            const int fd = ::open(QFile::encodeName(costs).constData(), O_RDWR);
+            RecordLock lock(fd);
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1)
+                return 2;
+            ::usleep(300 * 1000);
+            QFile fresh(costs + QStringLiteral(".nuovo"));
+            if (!fresh.open(QIODevice::WriteOnly) || fresh.write(records(4, kSize, 'R')) != 4 * kSize)
+                return 3;
+            fresh.close();
+            return ::rename(QFile::encodeName(fresh.fileName()).constData(), QFile::encodeName(costs).constData()) == 0 ? 0 : 4;
+        });
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ArchiveFile file;
+    file.openOrCreate(costs, kSize);
+    EXPECT_EQ(file.append(records(1, kSize, 'Z')), 5);
+    file.close();
+    EXPECT_EQ(waitFor(child), 0);
+    EXPECT_EQ(read(costs), records(4, kSize, 'R') + records(1, kSize, 'Z'));
+}
+
+TEST_F(BackupTest, KilledRestoreIsFinishedOrUndoneAtTheNextStart)
+{
+    makeFolder(root);
+    const QString zip = Backup::create(root, copies, kWhen);
+    const QMap<QString, QByteArray> restored = tree(root);
+    // The state the restore replaces: more records, another photo, no invoice.
+    put(root, QStringLiteral("Parco_Automezzi.pro"), records(6, 3410, 'Q'));
+    put(root, QStringLiteral("Autoparco/Scheda_Veicolo_2.jpg"), noise(900, 21));
+    QFile::remove(root + QLatin1Char('/') + kInvoice);
+    const QMap<QString, QByteArray> current = tree(root);
+    const QString currentZip = Backup::create(root, copies, kWhen.addSecs(60));
+    // The files a restore swaps: those the copy holds, and the photo it takes away.
+    const QStringList names = restored.keys();
+    const int files = int(std::count_if(names.cbegin(), names.cend(), [&](const QString &n) {
+                          return restored.value(n) != "<folder>" && Backup::isDataName(n);
+                      })) + 1;
+    ASSERT_GE(files, 10);
+
+    enum When { Preparing, Swapping, SwappedAll };
+    const struct {
+        const char *what;
+        When when;
+        int after;            // files swapped when it is killed
+        bool loseStaging;     // the staged files gone too before the start
+        Backup::Recovery::Outcome outcome;
+    } cases[] = {
+        {"while the copy is read", Preparing, 0, false, Backup::Recovery::Untouched},
+        {"after the first file", Swapping, 1, false, Backup::Recovery::Finished},
+        {"half way", Swapping, files / 2, false, Backup::Recovery::Finished},
+        {"after the last file", SwappedAll, files, false, Backup::Recovery::Finished},
+        {"half way, the staged files lost", Swapping, files / 2, true, Backup::Recovery::Undone},
+    };
+    int minute = 0;
+    for (const auto &c : cases) {
+        // Back to the current state.
+        Backup::restore(currentZip, root, copies, kWhen.addDays(1).addSecs(60 * ++minute));
+        ASSERT_EQ(digest(tree(root)), digest(current)) << c.what;
+        const QDateTime now = kWhen.addDays(1).addSecs(60 * ++minute);
+
+        const pid_t child = ::fork();
+        if (child == 0)
+            inChild([&] {
+                Backup::setSwapHook([&](int swapped) {
+                    if (swapped == c.after)
+                        ::raise(SIGKILL);
+                });
+                Backup::restore(zip, root, copies, now, [&](qint64 done, qint64 total) {
+                    if (c.when == Preparing && done * 10 > total)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                if (c.when == SwappedAll)
+                    ::raise(SIGKILL);
+                return 0;
+            });
+        EXPECT_EQ(waitFor(child), 100 + SIGKILL) << c.what;
+        EXPECT_TRUE(Backup::restoreInterrupted(root)) << c.what;
+        EXPECT_EQ(reasonOf([&] { Backup::create(root, copies, now.addSecs(30)); }),
+                  QStringLiteral("un ripristino interrotto deve ancora essere risolto"))
+            << c.what;
+        if (c.loseStaging)
+            for (const QString &d : QDir(root).entryList({QStringLiteral(".Quindora-ripristino-*")}, QDir::Dirs | QDir::Hidden))
+                QDir(root + QLatin1Char('/') + d).removeRecursively();
+
+        const Backup::Recovery r = Backup::recover(root, copies);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what;
+        EXPECT_TRUE(r.message.contains(QStringLiteral("\u00ab%1\u00bb").arg(QFileInfo(zip).fileName()))) << c.what << qPrintable(r.message);
+        EXPECT_EQ(digest(tree(root)), digest(c.outcome == Backup::Recovery::Finished ? restored : current)) << c.what;
+        EXPECT_FALSE(Backup::restoreInterrupted(root)) << c.what;
+        // No unfinished zip stays beside the copies.
+        for (const QString &name : listing(copies))
+            EXPECT_TRUE(Backup::timeOfName(name).isValid()) << c.what << ": " << qPrintable(name);
+        EXPECT_EQ(Backup::recover(root, copies).outcome, Backup::Recovery::Nothing) << c.what;
+    }
 }

@@ -10,6 +10,10 @@ build=$1 id=$2 probe=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"   # other users run the unpacked program below
+# The probe too: the build tree may sit in a folder only its owner enters.
+cp "$probe" "$tmp/probe.so"
+chmod 644 "$tmp/probe.so"
+probe=$tmp/probe.so
 fail() { echo "FAIL: $*" >&2; exit 1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
