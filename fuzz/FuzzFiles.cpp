@@ -12,6 +12,7 @@
 
 #include "core/ArchiveFile.h"
 #include "core/Attachments.h"
+#include "core/FolderLock.h"
 #include "core/Crypt.h"
 #include "core/FormRules.h"
 #include "core/PasswordStore.h"
@@ -69,9 +70,10 @@ QMap<QString, QByteArray> snapshot(const QString &root, const QString &skip)
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.startsWith(skip + u'/') || path == skip)
-            continue;
         const QFileInfo info(path);
+        // The folder's lock, made by the first save, holds nothing.
+        if (path.startsWith(skip + u'/') || path == skip || info.fileName() == FolderLock::fileName())
+            continue;
         out[path] = info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget()) : info.isFile() ? readFile(path) : "dir";
     }
     return out;
