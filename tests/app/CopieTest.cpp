@@ -4,18 +4,25 @@
 #include "app/Copie.h"
 #include "core/Backup.h"
 #include "core/Clock.h"
+#include "core/FolderLock.h"
 #include "core/PasswordStore.h"
 #include "fleet/Autoparco.h"
 
 #include "SmallDisk.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using Kind = Platform::MessageKind;
 
@@ -291,6 +298,36 @@ private slots:
         });
         QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")), now);
         QCOMPARE(zips(copiesFolder(h)).size(), 1);
+    }
+
+    void saveWaitsForARestoreElsewhereAndSaysSo()
+    {
+        GuiHarness h;
+        installRestoreWaitNotice();   // as the program's start does
+        QWidget *hub = loginAt(h, kDay1);
+        // Another copy of the program restores: it holds the folder from
+        // another thread (the lock belongs to its descriptor, as in another
+        // process) and lets go after a while.
+        std::atomic<bool> held{false}, release{false};
+        std::thread restorer([&] {
+            FolderLock lock(h.folder(), FolderLock::Exclusive);
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QVERIFY(QTest::qWaitFor([&] { return held.load(); }, 5000));
+        bool shown = false;
+        QTimer::singleShot(700, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("dlgAttesaRipristino") && w->isVisible())
+                    shown = qobject_cast<QProgressDialog *>(w)->labelText().startsWith(
+                        QStringLiteral("Un'altra copia di Quindora sta ripristinando gli archivi"));
+            release = true;
+        });
+        saveVehicle(h, hub, QStringLiteral("DD444DD"));
+        restorer.join();
+        QVERIFY(shown);
+        QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")).size(), 3410);
     }
 
     void lineFollowsTheFolderSetBack()
