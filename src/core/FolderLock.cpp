@@ -8,9 +8,10 @@
 #include <QSet>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
-#include <time.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef F_OFD_SETLKW
@@ -108,12 +109,12 @@ void FolderLock::take(const QString &folder, Mode mode, bool wait)
             ok = lockFd(fd, type, true);
         } else {
             // Polled, so that the window can say why it waits.
+            constexpr int kPollMs = 20;
             qint64 waited = 0;
-            const timespec step{0, 20 * 1000 * 1000};
             while (!(ok = lockFd(fd, type, false)) && (errno == EAGAIN || errno == EACCES)) {
                 notice(waited);
-                ::nanosleep(&step, nullptr);
-                waited += 20;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+                waited += kPollMs;
             }
             notice(-1);
         }
