@@ -158,7 +158,6 @@ bool CopyRunner::startRestore(const QString &zip)
     const QString root = archiveFolder();
     const QString folder = Backup::folder();
     const QDateTime now = Clock::now();
-    m_folder = folder;
     launch(QStringLiteral("Ripristino"),
            [zip, root, folder, now](const Backup::Progress &progress) { return Backup::restore(zip, root, folder, now, progress); },
            [this](bool ok, const QString &result) {

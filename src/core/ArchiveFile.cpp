@@ -28,26 +28,28 @@ constexpr qint64 kReadAheadBytes = 1 << 20;
 #ifdef Q_OS_UNIX
 // Open-file-description locks belong to the descriptor, so two handles in
 // one process exclude each other too; they also work on network mounts.
-RecordLock::RecordLock(int fd, Mode mode)
-    : m_fd(fd)
+bool lockWholeFile(int fd, short type, bool wait)
 {
     struct flock fl = {};
-    fl.l_type = mode == Shared ? F_RDLCK : F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     int rc;
     do {
-        rc = ::fcntl(m_fd, F_OFD_SETLKW, &fl);
+        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
     } while (rc == -1 && errno == EINTR);
-    if (rc == -1)
+    return rc == 0;
+}
+
+RecordLock::RecordLock(int fd, Mode mode)
+    : m_fd(fd)
+{
+    if (!lockWholeFile(m_fd, mode == Shared ? F_RDLCK : F_WRLCK, true))
         throw ArchiveError("cannot lock the archive");
 }
 
 RecordLock::~RecordLock()
 {
-    struct flock fl = {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    ::fcntl(m_fd, F_OFD_SETLK, &fl);
+    lockWholeFile(m_fd, F_UNLCK, false);
 }
 #endif
 

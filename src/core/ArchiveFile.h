@@ -55,6 +55,11 @@ QString archivePath(const QString &fileName);
 QString shippedFilePath(const QString &fileName);
 
 #ifdef Q_OS_UNIX
+// Locks (F_RDLCK, F_WRLCK) or unlocks (F_UNLCK) a whole file for its
+// descriptor. `wait`: until it can be had; otherwise false at once while
+// another holds it (errno EAGAIN or EACCES). False on a failure.
+bool lockWholeFile(int fd, short type, bool wait);
+
 // Whole-file lock of an archive, held while an append works out the count
 // and writes, and while a record is compared and overwritten. Shared, it
 // lets a reader (the backup copy) see only whole records: writers wait.

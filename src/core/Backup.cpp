@@ -43,6 +43,18 @@ const Kind kKinds[] = {
     {"Scadenzario_Chilometrico\\.pro", 1193, "Scadenzario km"},
 };
 
+// Compiled once: the restore asks about every entry of a copy.
+const QList<QRegularExpression> &kindPatterns()
+{
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> out;
+        for (const Kind &k : kKinds)
+            out.append(QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(k.pattern))));
+        return out;
+    }();
+    return patterns;
+}
+
 // The folders of photos and attached documents, whose files are data
 // whatever their names.
 const char *const kDataFolders[] = {"Autoparco", "Documenti_Allegati"};
@@ -151,8 +163,7 @@ QString verifyFailed()
 int kindOf(const QString &name, QString *label)
 {
     for (int i = 0; i < int(std::size(kKinds)); ++i) {
-        const QRegularExpression re(QRegularExpression::anchoredPattern(QLatin1String(kKinds[i].pattern)));
-        const QRegularExpressionMatch m = re.match(name);
+        const QRegularExpressionMatch m = kindPatterns()[i].match(name);
         if (m.hasMatch()) {
             if (label) {
                 *label = QString::fromUtf8(kKinds[i].label);
@@ -168,6 +179,21 @@ int kindOf(const QString &name, QString *label)
 int recordSizeOfKind(int kind)
 {
     return kKinds[kind].recordSize;
+}
+
+QByteArray readSettings(const QString &path)
+{
+    return QFileInfo::exists(path) ? SafeFile::readSmall(path, kSettingsLimit) : QByteArray();
+}
+
+QByteArray folderChoice(const QByteArray &settings)
+{
+    return PasswordStore::valueOf(settings, kSection, kKey);
+}
+
+QByteArray withFolderChoice(const QByteArray &settings, const QByteArray &folder)
+{
+    return PasswordStore::withValue(settings, kSection, kKey, folder);
 }
 
 QList<Item> dataItems(const QString &root)
@@ -191,10 +217,8 @@ QString defaultFolder()
 QString folder()
 {
     QByteArray value;
-    const QString ini = PasswordStore::defaultPath();
     try {
-        if (QFileInfo::exists(ini))
-            value = PasswordStore::valueOf(SafeFile::readSmall(ini, kSettingsLimit), kSection, kKey).trimmed();
+        value = folderChoice(readSettings(PasswordStore::defaultPath())).trimmed();
     } catch (const FileError &) {
     }
     return value.isEmpty() ? defaultFolder() : clean(QString::fromUtf8(value));
@@ -227,9 +251,8 @@ void setFolder(const QString &chosen)
 
     const QString ini = PasswordStore::defaultPath();
     try {
-        const QByteArray bytes = QFileInfo::exists(ini) ? SafeFile::readSmall(ini, kSettingsLimit) : QByteArray();
         const QByteArray value = f == real(defaultFolder()) ? QByteArray() : f.toUtf8();
-        SafeFile::replaceWhole(ini, PasswordStore::withValue(bytes, kSection, kKey, value));
+        SafeFile::replaceWhole(ini, withFolderChoice(readSettings(ini), value));
     } catch (const FileError &) {
         fail(QStringLiteral("impossibile salvare la scelta nel file delle impostazioni"));
     }

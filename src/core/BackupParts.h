@@ -20,6 +20,13 @@ QString real(const QString &path);
 QString native(const QString &path);
 QString defaultFolderOf(const QString &root);
 
+// The settings file at `path`, empty when there is none; throws FileError.
+QByteArray readSettings(const QString &path);
+// The copies' folder a settings file names (section "Copie", key
+// "Cartella"), and the file naming another.
+QByteArray folderChoice(const QByteArray &settings);
+QByteArray withFolderChoice(const QByteArray &settings, const QByteArray &folder);
+
 // Restore staging folders, the journal and the folder lock start so:
 // copies and restores leave them out.
 extern const QString kStagingPrefix;

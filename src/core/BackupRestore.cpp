@@ -30,9 +30,6 @@ using namespace BackupParts;
 
 namespace {
 
-const QByteArray kSection = "Copie";
-const QByteArray kKey = "Cartella";
-constexpr qint64 kSettingsLimit = 16 * 1024;
 constexpr qint64 kChunk = 1 << 20;
 constexpr qint64 kJournalLimit = 64 * 1024 * 1024;
 
@@ -361,12 +358,10 @@ QString restoreLocked(const QString &zip, const QString &root, const QString &fo
     const QString stagedSettings = staging.path() + QLatin1Char('/') + settings;
     try {
         if (QFileInfo::exists(stagedSettings)) {
-            const QByteArray staged = SafeFile::readSmall(stagedSettings, kSettingsLimit);
-            const QString currentPath = root + QLatin1Char('/') + settings;
-            const QByteArray current = QFileInfo::exists(currentPath) ? SafeFile::readSmall(currentPath, kSettingsLimit) : QByteArray();
-            const QByteArray mine = PasswordStore::valueOf(current, kSection, kKey);
-            if (mine != PasswordStore::valueOf(staged, kSection, kKey))
-                SafeFile::replaceWhole(stagedSettings, PasswordStore::withValue(staged, kSection, kKey, mine));
+            const QByteArray staged = readSettings(stagedSettings);
+            const QByteArray mine = folderChoice(readSettings(root + QLatin1Char('/') + settings));
+            if (mine != folderChoice(staged))
+                SafeFile::replaceWhole(stagedSettings, withFolderChoice(staged, mine));
         }
     } catch (const FileError &) {
         fail(QStringLiteral("impossibile preparare il file delle impostazioni"));

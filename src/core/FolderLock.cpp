@@ -14,11 +14,6 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef F_OFD_SETLKW
-#define F_OFD_SETLKW F_SETLKW
-#define F_OFD_SETLK F_SETLK
-#endif
-
 namespace {
 
 thread_local QSet<QString> t_exclusive;
@@ -31,18 +26,6 @@ QString keyOf(const QString &folder)
     const QFileInfo fi(folder);
     const QString real = fi.canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : real;
-}
-
-bool lockFd(int fd, short type, bool wait)
-{
-    struct flock fl = {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    int rc;
-    do {
-        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
-    } while (rc == -1 && errno == EINTR);
-    return rc == 0;
 }
 
 } // namespace
@@ -98,7 +81,7 @@ void FolderLock::take(const QString &folder, Mode mode, bool wait)
         return;
     }
     const short type = mode == Shared ? F_RDLCK : F_WRLCK;
-    bool ok = lockFd(fd, type, false);
+    bool ok = lockWholeFile(fd, type, false);
     if (!ok && wait && (errno == EAGAIN || errno == EACCES)) {
         WaitNotice notice;
         {
@@ -106,12 +89,12 @@ void FolderLock::take(const QString &folder, Mode mode, bool wait)
             notice = g_notice;
         }
         if (!notice || mode == Exclusive) {
-            ok = lockFd(fd, type, true);
+            ok = lockWholeFile(fd, type, true);
         } else {
             // Polled, so that the window can say why it waits.
             constexpr int kPollMs = 20;
             qint64 waited = 0;
-            while (!(ok = lockFd(fd, type, false)) && (errno == EAGAIN || errno == EACCES)) {
+            while (!(ok = lockWholeFile(fd, type, false)) && (errno == EAGAIN || errno == EACCES)) {
                 notice(waited);
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
                 waited += kPollMs;

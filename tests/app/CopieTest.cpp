@@ -88,6 +88,19 @@ void inWindow(GuiHarness &h, QWidget *hub, const std::function<void(TfrmCopie *)
     QVERIFY(shown);
 }
 
+// As a user does: the pointer on the control, or a key on the focused one.
+void press(QWidget *control)
+{
+    QVERIFY(control && control->isVisible());
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+void pickRow(QTableWidget *grid, int row)
+{
+    QVERIFY(grid->item(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+}
+
 QStringList column(QTableWidget *grid, int col)
 {
     QStringList out;
@@ -184,7 +197,7 @@ private slots:
             QVERIFY(column(w->grdCopie, 1).value(0).endsWith(QStringLiteral(" kB")));
             QCOMPARE(column(w->grdCopie, 2), QStringList{QString()});   // nothing but the settings file yet
 
-            click(w->cmdCreaCopia);
+            press(w->cmdCreaCopia);
             QTRY_VERIFY_WITH_TIMEOUT(w->cmdCreaCopia->isEnabled(), 20000);
             QCOMPARE(column(w->grdCopie, 0), (QStringList{QStringLiteral("04/12/2026 10:15"), QStringLiteral("04/12/2026 09:30")}));
             QCOMPARE(column(w->grdCopie, 2).value(0), QStringLiteral("Automezzi 1, Foto 1"));
@@ -192,11 +205,14 @@ private slots:
 
             QVERIFY(w->cmdRipristina->isEnabled());
             h.script.files.answers << usb;
-            click(w->cmdCambiaCartella);
+            press(w->cmdCambiaCartella);
             QCOMPARE(w->lblCartella->text(), QDir::toNativeSeparators(QDir::cleanPath(usb)));
             QCOMPARE(w->grdCopie->rowCount(), 0);
             // Nothing to restore; and where the earlier copies stay is said.
             QVERIFY(!w->cmdRipristina->isEnabled());
+            const qsizetype said = h.script.messages.size();
+            press(w->cmdRipristina);
+            QCOMPARE(h.script.messages.size(), said);
             QCOMPARE(h.script.messages.last().kind, Kind::Information);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Le copie fatte finora (2) restano nella cartella \u00ab%1\u00bb: "
@@ -204,7 +220,7 @@ private slots:
                          .arg(QDir::toNativeSeparators(copiesFolder(h))));
             // Inside the archive folder is refused.
             h.script.files.answers << h.file(QStringLiteral("Autoparco"));
-            click(w->cmdCambiaCartella);
+            press(w->cmdCambiaCartella);
             QCOMPARE(h.script.messages.last().kind, Kind::Error);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Impossibile usare questa cartella: la cartella delle copie non pu\u00f2 stare nella cartella degli archivi."));
@@ -233,10 +249,14 @@ private slots:
         inWindow(h, hub, [&](TfrmCopie *w) {
             QCOMPARE(column(w->grdCopie, 0), (QStringList{QStringLiteral("05/12/2026 08:45"), QStringLiteral("04/12/2026 09:30")}));
             QCOMPARE(column(w->grdCopie, 2), (QStringList{QStringLiteral("Automezzi 2, Foto 2"), QStringLiteral("Automezzi 1, Foto 1")}));
-            w->grdCopie->selectRow(1);
+            pickRow(w->grdCopie, 1);
 
+            // By keyboard: Enter on the focused button asks first.
             h.script.answers << false;
-            click(w->cmdRipristina);
+            GuiHarness::activate(w);
+            w->cmdRipristina->setFocus();
+            QVERIFY(w->cmdRipristina->hasFocus());
+            QTest::keyClick(w->cmdRipristina, Qt::Key_Return);
             QCOMPARE(h.script.messages.last().kind, Kind::Confirmation);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Ripristinare la copia di sicurezza del 04/12/2026 alle 09:30?\n\n"
@@ -247,11 +267,14 @@ private slots:
             QCOMPARE(h.readFile(QStringLiteral("Parco_Automezzi.pro")).size(), 2 * 3410);
 
             h.script.answers << true;
-            click(w->cmdRipristina);
-            // In the background, the window answering, its buttons off.
+            press(w->cmdRipristina);
+            // In the background, the window answering, its buttons off;
+            // Escape does not close it meanwhile.
             QVERIFY(w->lblStato->text().startsWith(QStringLiteral("Ripristino in corso: ")));
             for (QPushButton *b : {w->cmdRipristina, w->cmdCreaCopia, w->cmdCambiaCartella})
                 QVERIFY(!b->isEnabled());
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(w->isVisible());
             QTRY_COMPARE_WITH_TIMEOUT(h.script.messages.last().kind, Kind::Information, 20000);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Ripristino completato: gli archivi sono tornati alla copia del 04/12/2026 alle 09:30.\n\n"
@@ -288,9 +311,9 @@ private slots:
         const QByteArray now = h.readFile(QStringLiteral("Parco_Automezzi.pro"));
         inWindow(h, hub, [&](TfrmCopie *w) {
             QCOMPARE(column(w->grdCopie, 2), QStringList{QStringLiteral("copia illeggibile")});
-            w->grdCopie->selectRow(0);
+            pickRow(w->grdCopie, 0);
             h.script.answers << true;
-            click(w->cmdRipristina);
+            press(w->cmdRipristina);
             QTRY_COMPARE_WITH_TIMEOUT(h.script.messages.last().kind, Kind::Error, 20000);
             QCOMPARE(h.script.lastText(),
                      QStringLiteral("Ripristino non eseguito: la copia scelta \u00e8 danneggiata (la verifica non \u00e8 riuscita).\n\n"
@@ -350,7 +373,7 @@ private slots:
         QVERIFY(QDir().rename(away, usb));
         inWindow(h, hub, [&](TfrmCopie *w) {
             h.script.files.answers << usb;
-            click(w->cmdCambiaCartella);
+            press(w->cmdCambiaCartella);
             QCOMPARE(w->grdCopie->rowCount(), 1);
             QCOMPARE(w->lblStato->text(), QStringLiteral("Ultima copia di sicurezza: 04/12/2026 alle 09:30."));
         });
