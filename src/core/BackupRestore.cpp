@@ -264,6 +264,10 @@ void removeLeftovers(const QString &root, const QString &folder, bool locked)
     const QDir top(root);
     for (const QString &name : top.entryList({kStagingPrefix + QStringLiteral("ripristino-*")}, QDir::Dirs | QDir::Hidden))
         QDir(top.filePath(name)).removeRecursively();
+    // A journal stopped while it was being written.
+    const QString journal = QFileInfo(journalPath(root)).fileName();
+    for (const QString &name : top.entryList({journal + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+        QFile::remove(top.filePath(name));
     const QDir copies(folder);
     for (const QFileInfo &fi : copies.entryInfoList({QStringLiteral("Quindora_*.zip.??????")}, QDir::Files | QDir::Hidden))
         if (!fi.isSymLink())

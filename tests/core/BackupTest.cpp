@@ -29,7 +29,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -907,4 +910,38 @@ TEST_F(BackupTest, KilledRestoreIsFinishedOrUndoneAtTheNextStart)
             EXPECT_TRUE(Backup::timeOfName(name).isValid()) << c.what << ": " << qPrintable(name);
         EXPECT_EQ(Backup::recover(root, copies).outcome, Backup::Recovery::Nothing) << c.what;
     }
+}
+
+TEST_F(BackupTest, LeftoversOfAStoppedRestoreOrCopyGoAtStartWhenNobodyWorks)
+{
+    put(root, QStringLiteral("unins000.dll"), "[Accesso]\r\n");
+    const QStringList leftovers{root + QStringLiteral("/.Quindora-ripristino-Ab12Cd/Parco_Automezzi.pro"),
+                                root + QStringLiteral("/.Quindora-ripristino.txt.Zx98Yw"),
+                                copies + QStringLiteral("/Quindora_2026-12-05_0930.zip.Qw34Er")};
+    for (const QString &f : leftovers)
+        writeTo(f, "x");
+    const QString kept = copies + QStringLiteral("/Quindora_2026-12-05_0930.zip");
+    writeTo(kept, "x");
+    // Another copy of the program is copying: nothing of its goes.
+    {
+        std::atomic<bool> held{false}, done{false};
+        std::thread other([&] {
+            FolderLock lock(root, FolderLock::Shared);
+            held = true;
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(Backup::recover(root, copies).outcome, Backup::Recovery::Nothing);
+        done = true;
+        other.join();
+        for (const QString &f : leftovers)
+            EXPECT_TRUE(QFile::exists(f)) << qPrintable(f);
+    }
+    EXPECT_EQ(Backup::recover(root, copies).outcome, Backup::Recovery::Nothing);
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(QFile::exists(f)) << qPrintable(f);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/.Quindora-ripristino-Ab12Cd")));
+    EXPECT_TRUE(QFile::exists(kept));
 }
