@@ -197,7 +197,11 @@ protected:
                 focusNext(row);
                 return true;
             }
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            // A key that types nothing (Tab and Shift+Tab, a modifier alone,
+            // Escape, the arrows) leaves the field alone, so the keyboard can
+            // always move on or back.
+            const QString typed = key->text();
+            if (!enter && (typed.isEmpty() || !typed.at(0).isPrint()))
                 return false;
             if (m_openPicker && row.dateToken)
                 m_openPicker(m_form, QString::fromLatin1(row.dateToken), key->text());

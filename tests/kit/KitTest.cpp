@@ -206,6 +206,22 @@ private slots:
         };
         QTest::keyClick(bollo, Qt::Key_2);
         QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
+
+        // Keys that type nothing open no picker, and Shift+Tab leaves the
+        // field backwards.
+        bool asked = false;
+        h.script.onModal = [&](QDialog *) { asked = true; };
+        GuiHarness::activate(card);
+        bollo->setFocus();
+        for (Qt::Key k : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_Left, Qt::Key_Down, Qt::Key_Home,
+                          Qt::Key_F5, Qt::Key_CapsLock})
+            QTest::keyClick(bollo, k);
+        QVERIFY(!asked);
+        QVERIFY(bollo->hasFocus());
+        QTest::keyClick(bollo, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!asked);
+        QVERIFY(!bollo->hasFocus());
+        QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
     }
 
     void pastedOrDroppedTextKeepsTheFieldRules()
