@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPalette>
+#include <QStyle>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -111,6 +113,19 @@ void installScrollBarLook()
             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
 }
 
+// The windows paint their own light backgrounds (gradients, alice blue,
+// white, yellow); a dark desktop's palette would give them its light text
+// on top. The program takes its texts from the light palette of its style,
+// whatever the desktop's, so that every text keeps its contrast.
+void installLightPalette()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QPalette light = QApplication::style()->standardPalette();
+    if (QApplication::palette() != light)
+        QApplication::setPalette(light);
+}
+
 } // namespace
 
 void applyFormats()
@@ -118,6 +133,7 @@ void applyFormats()
     ensureResources();
     installKeyboardConventions();
     installScrollBarLook();
+    installLightPalette();
     QLocale it(QLocale::Italian, QLocale::Italy);
     it.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(it);

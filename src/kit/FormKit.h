@@ -23,7 +23,8 @@ QFont tahoma(int pixelSize = 12);
 // Registers the pictures and help texts built into the program.
 void ensureResources();
 
-// Sets the process-wide formats: Italian locale, decimal comma.
+// Sets the process-wide formats: Italian locale, decimal comma; and the
+// light palette the windows' colours are drawn for, whatever the desktop's.
 void applyFormats();
 
 // An SVG of the resources drawn at a given size.

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -258,6 +259,45 @@ private slots:
             Forms::showInstead(card, hub);
             QCOMPARE(card->panInfo->text(), ready);
         }
+    }
+
+    // A dark desktop: the cards keep their light fields, and the text in
+    // them stays dark enough to read, in the alice-blue, white and yellow
+    // (focused) fields alike.
+    void aDarkDesktopLeavesEveryFieldReadable()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2B, 0x2B, 0x2B));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+        QApplication::setPalette(dark);   // what the desktop hands the program
+        FormKit::applyFormats();          // as its start does
+        GuiHarness h;
+        QWidget *card = h.form("TfrmAutoparco");
+        GuiHarness::activate(card);
+        auto luminance = [](QColor c) {
+            auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        for (const char *name : {"txtTarga", "txtAutista", "txtMarca"}) {
+            auto *field = child<QLineEdit>(card, name);
+            field->setText(QStringLiteral("WWWWWWWW"));
+            if (QLatin1String(name) == QLatin1String("txtMarca"))
+                field->setFocus();
+            QApplication::processEvents();
+            const QImage shot = field->grab().toImage();
+            const QColor back = shot.pixelColor(shot.width() - 6, shot.height() / 2);
+            double darkest = 1;
+            for (int x = 4; x < shot.width() / 2; ++x)
+                for (int y = 3; y < shot.height() - 3; ++y)
+                    darkest = std::min(darkest, luminance(shot.pixelColor(x, y)));
+            const double ratio = (luminance(back) + 0.05) / (darkest + 0.05);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3").arg(QLatin1String(name)).arg(ratio).arg(back.name())));
+            field->clear();
+        }
+        QApplication::setPalette(before);
     }
 
     void theTripImportButtonIsTheRedArrow()
