@@ -6,6 +6,7 @@
 #include "kit/FormKit.h"
 #include "kit/Widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -38,12 +39,12 @@ void FormKit::setValue(QLineEdit *field, const QString &text)
     field->setText(text);
 }
 
-QString FormKit::fieldCaption(const QWidget *field)
+namespace {
+
+// The label the eye reads for a field: its buddy, or the one standing just
+// above it, or on its left, in the same parent.
+const QLabel *captionLabel(const QWidget *field)
 {
-    // Its accessible name, else the label standing just above the field,
-    // or on its left, in the same parent; else the control's own name.
-    if (!field->accessibleName().isEmpty())
-        return field->accessibleName();
     const QRect r = field->geometry();
     const QLabel *best = nullptr;
     for (const QLabel *l : field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
@@ -58,9 +59,24 @@ QString FormKit::fieldCaption(const QWidget *field)
                 break;
         }
     }
-    const QString caption = best ? best->text() : field->objectName().mid(3);
-    // "Importo: €" is known as "Importo".
-    return caption.section(QLatin1Char(':'), 0, 0).trimmed();
+    return best;
+}
+
+// "Importo: €" is known as "Importo".
+QString captionOf(const QString &label)
+{
+    return label.section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+} // namespace
+
+QString FormKit::fieldCaption(const QWidget *field)
+{
+    // Its accessible name, else its label's text, else the control's own name.
+    if (!field->accessibleName().isEmpty())
+        return field->accessibleName();
+    const QLabel *label = captionLabel(field);
+    return captionOf(label ? label->text() : field->objectName().mid(3));
 }
 
 bool FormKit::fitsRecord(const QWidget *field, int capacity)
@@ -444,6 +460,24 @@ void buildFields(QWidget *panel, const QVector<FieldRow> &table, const FieldLook
     }
 }
 
+namespace {
+
+// A screen reader names a field by its label, as the eye reads it: the
+// table's, else the form's own label beside it.
+void nameAfterLabel(QWidget *control, const char *rowLabel)
+{
+    if (!control->accessibleName().isEmpty())
+        return;
+    if (auto *button = qobject_cast<QAbstractButton *>(control); button && !button->text().isEmpty())
+        return;
+    const QLabel *label = rowLabel ? nullptr : captionLabel(control);
+    const QString name = captionOf(rowLabel ? QString::fromUtf8(rowLabel) : label ? label->text() : QString());
+    if (!name.isEmpty())
+        control->setAccessibleName(name);
+}
+
+} // namespace
+
 void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle style, OpenPicker openPicker, const RecordLayout *layout)
 {
     auto *controller = new FieldController(form, style, std::move(openPicker));
@@ -467,6 +501,7 @@ void installFields(QWidget *form, const QVector<FieldRow> &table, FieldStyle sty
             controller->addCombo(combo, row);
         else if (!control)
             continue;
+        nameAfterLabel(control, row.label);
         // Any other control (a tick box) takes its place in the tab order.
         if (previous)
             QWidget::setTabOrder(previous, control);

@@ -109,6 +109,13 @@ QString fuelValueName(int index)
                      : QStringLiteral("Importo del rifornimento %1").arg(index - 4);
 }
 
+// The other fields of a refuelling row as a screen reader says them.
+QString refuellingFieldName(int column, int row)
+{
+    static const char *const kWhat[] = {"Data", "Ora", "Stazione"};
+    return QStringLiteral("%1 del rifornimento %2").arg(QLatin1String(kWhat[column])).arg(row + 1);
+}
+
 QString rowName(const char *prefix, int row)
 {
     return QLatin1String(prefix) + QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0'));
@@ -165,8 +172,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
             auto *e = new QLineEdit(pan);
             e->setObjectName(rowName(kRefNames[c], r));
             e->setGeometry(kRefX[c], kRefTop + r * kRefRow, kRefW[c], 24);
-            if (c >= 3)
-                e->setAccessibleName(fuelValueName(r + (c - 3) * 5));
+            e->setAccessibleName(c >= 3 ? fuelValueName(r + (c - 3) * 5) : refuellingFieldName(c, r));
         }
     addButton(pan, QStringLiteral("btnCalcolaRif"), QStringLiteral("CALCOLA  >>"), QRect(kL + 700, kRefTop + 54, 120, 30));
     addButton(pan, QStringLiteral("btnCalcolaKm"), QStringLiteral("CALCOLA"), QRect(kL + 340, kKmTop + 14, 110, 30));

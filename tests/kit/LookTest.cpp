@@ -12,10 +12,12 @@
 #include "kit/FormKit.h"
 #include "kit/ListWindows.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -298,6 +300,46 @@ private slots:
             field->clear();
         }
         QApplication::setPalette(before);
+    }
+
+    // A screen reader finds a name on every field of every card: the text
+    // of the label the eye reads beside it.
+    void everyCardFieldIsNamedByItsLabel()
+    {
+        GuiHarness h;
+        QStringList unnamed;
+        QHash<QString, QString> names;
+        for (const char *name : {"TfrmAutoparco", "TfrmAnagrafica", "TfrmServizi", "TfrmRegistro", "TfrmScadenzario", "TfrmChilometrico"}) {
+            QWidget *form = h.form(name);
+            QVERIFY2(form, name);
+            GuiHarness::activate(form);
+            for (QWidget *w : form->findChildren<QWidget *>()) {
+                const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w);
+                if (!field || w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form) || qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue;
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+                const QString n = a ? a->text(QAccessible::Name).trimmed() : QString();
+                if (n.isEmpty())
+                    unnamed << QStringLiteral("%1.%2").arg(QLatin1String(name), w->objectName());
+                names.insert(QStringLiteral("%1.%2").arg(QLatin1String(name), w->objectName()), n);
+            }
+            form->hide();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        const struct {
+            const char *field;
+            const char *name;
+        } cases[] = {
+            {"TfrmAutoparco.txtTarga", "Targa"},
+            {"TfrmAutoparco.txtScadBollo", "Scad. bollo"},
+            {"TfrmServizi.txtDataPartenza", "Data partenza"},
+            {"TfrmServizi.txtKmPartenza", "Km alla partenza"},
+            {"TfrmServizi.txtDataRif01", "Data del rifornimento 1"},
+            {"TfrmServizi.txtStazione05", "Stazione del rifornimento 5"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(names.value(QLatin1String(c.field)), QString::fromUtf8(c.name));
+
     }
 
     void theTripImportButtonIsTheRedArrow()
