@@ -192,6 +192,7 @@ TfrmAgenda::TfrmAgenda(QWidget *parent)
     connect(calendario, &QPushButton::clicked, this, &TfrmAgenda::btnCalendarioClick);
     connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdAgenda, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    openOnEnter(grdAgenda, [this](const QModelIndex &index) { openRow(index.row()); });
 }
 
 void TfrmAgenda::showEvent(QShowEvent *e)

@@ -77,6 +77,7 @@ LinesList::LinesList(const QString &objectName, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #87CEEB; }"
                                  "QListView::item:selected { background: #3A7CB8; color: white; }"));
+    openOnEnter(this, [this](const QModelIndex &) { emit doubleClickedAnywhere(); });
 }
 
 int LinesList::selectedRow() const

@@ -41,7 +41,8 @@ public:
     void selectRow(int row);
 
 signals:
-    // A double click anywhere in the list: on a line or below the last one.
+    // A double click anywhere in the list, on a line or below the last one;
+    // or Enter on the selected line.
     void doubleClickedAnywhere();
 
 protected:

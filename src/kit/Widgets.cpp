@@ -5,10 +5,13 @@
 #include "kit/FormKit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -319,6 +322,43 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
         w->setMouseTracking(true);
         w->installEventFilter(controller);
     }
+}
+
+namespace {
+
+class EnterOpensLine : public QObject
+{
+public:
+    EnterOpensLine(QAbstractItemView *view, std::function<void(const QModelIndex &)> open)
+        : QObject(view), m_view(view), m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid() || !m_view->selectionModel() || !m_view->selectionModel()->isSelected(current))
+            return false;
+        m_open(current);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+    std::function<void(const QModelIndex &)> m_open;
+};
+
+} // namespace
+
+void openOnEnter(QAbstractItemView *view, std::function<void(const QModelIndex &)> open)
+{
+    view->installEventFilter(new EnterOpensLine(view, std::move(open)));
 }
 
 QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)

@@ -8,7 +8,11 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractItemView;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 
 namespace FormKit {
@@ -133,6 +137,10 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
 // The plain button and text label the dialogs are made of.
 class QPushButton;
 QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry);
+
+// Enter (or Return) on the selected line of a list or grid does what a
+// double click on it does: `open` gets that line.
+void openOnEnter(QAbstractItemView *view, std::function<void(const QModelIndex &)> open);
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
 
 // The picture and big title at the top of a module's menu: the picture

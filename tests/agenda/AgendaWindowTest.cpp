@@ -159,10 +159,21 @@ private slots:
                {{"txtGiorno", "10"}, {"txtMese", "Giugno"}, {"lblAnno", "2024"}, {"txtAvviso", "0"}, {"chkEffettuata", "No"},
                 {"txtManutenzione", "Freni"}, {"txtTarga", "CAL2"}});
         QWidget *hub = h.login();
-        for (const auto &[row, form, plate, position] : {std::tuple{0, "TfrmAutoparco", "SECONDO", "2"},
-                                                         std::tuple{1, "TfrmScadenzario", "CAL2", "1"}}) {
+        // By a double click, or by the keyboard: the arrows to the row, Enter.
+        for (const auto &[row, form, plate, position, byKeys] : {std::tuple{0, "TfrmAutoparco", "SECONDO", "2", false},
+                                                                 std::tuple{1, "TfrmScadenzario", "CAL2", "1", false},
+                                                                 std::tuple{1, "TfrmScadenzario", "CAL2", "1", true}}) {
             h.script.onModal = [&](QDialog *d) {
                 auto *a = qobject_cast<TfrmAgenda *>(d);
+                if (byKeys) {
+                    GuiHarness::activate(a);
+                    a->grdAgenda->setFocus();
+                    QTest::keyClick(a->grdAgenda, Qt::Key_Home, Qt::ControlModifier);
+                    for (int i = 0; i < row; ++i)
+                        QTest::keyClick(a->grdAgenda, Qt::Key_Down);
+                    QTest::keyClick(a->grdAgenda, Qt::Key_Return);
+                    return;
+                }
                 const QRect cell = a->grdAgenda->visualRect(a->grdAgenda->model()->index(row, 3));
                 QTest::mouseClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());

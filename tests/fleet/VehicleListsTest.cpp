@@ -353,6 +353,19 @@ private slots:
         doubleClickRow(search.lstRecords, 0);
         QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
         QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtColore"))->text(), QStringLiteral("Verde"));
+
+        // By the keyboard: the arrows to a line, Enter opens it as a double click does.
+        TfrmTrovaAutomezzi again;
+        again.lblMemory->setText(QStringLiteral("autoparco"));
+        GuiHarness::activate(&again);
+        click(child(&again, "btnCerca"));
+        again.lstRecords->setFocus();
+        QTest::keyClick(again.lstRecords, Qt::Key_Return);   // no line selected yet: nothing
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
+        QTest::keyClick(again.lstRecords, Qt::Key_End);
+        QTest::keyClick(again.lstRecords, Qt::Key_Return);
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtTipo"))->text(), QStringLiteral("Moto"));
     }
 
     void vehiclePickerFillsOnlyTheCallersFields()
