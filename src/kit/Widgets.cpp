@@ -342,9 +342,12 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
             return false;
+        // The line the keyboard stands on is the one meant, selected or not
+        // yet (Tab into a list gives it a current line, not a selection).
         const QModelIndex current = m_view->currentIndex();
-        if (!current.isValid() || !m_view->selectionModel() || !m_view->selectionModel()->isSelected(current))
+        if (!current.isValid() || !m_view->selectionModel())
             return false;
+        m_view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_open(current);
         return true;
     }

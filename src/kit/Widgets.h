@@ -138,8 +138,8 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
 class QPushButton;
 QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry);
 
-// Enter (or Return) on the selected line of a list or grid does what a
-// double click on it does: `open` gets that line.
+// Enter (or Return) on the line of a list or grid the keyboard stands on
+// does what a double click on it does: `open` gets that line.
 void openOnEnter(QAbstractItemView *view, std::function<void(const QModelIndex &)> open);
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
 

@@ -360,12 +360,22 @@ private slots:
         GuiHarness::activate(&again);
         click(child(&again, "btnCerca"));
         again.lstRecords->setFocus();
-        QTest::keyClick(again.lstRecords, Qt::Key_Return);   // no line selected yet: nothing
-        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
         QTest::keyClick(again.lstRecords, Qt::Key_End);
         QTest::keyClick(again.lstRecords, Qt::Key_Return);
         QCOMPARE(card->lblPosizione->text(), QStringLiteral("2"));
         QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("txtTipo"))->text(), QStringLiteral("Moto"));
+        // Shift+Tab from "Trova" into the list stands on its first line, not
+        // yet selected: Enter opens that one.
+        TfrmTrovaAutomezzi third;
+        third.lblMemory->setText(QStringLiteral("autoparco"));
+        GuiHarness::activate(&third);
+        click(child(&third, "btnCerca"));
+        third.txtTrova->setFocus();
+        QTest::keyClick(third.txtTrova, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), third.lstRecords);
+        QCOMPARE(third.lstRecords->selectedRow(), -1);
+        QTest::keyClick(third.lstRecords, Qt::Key_Return);
+        QCOMPARE(card->lblPosizione->text(), QStringLiteral("3"));
     }
 
     void vehiclePickerFillsOnlyTheCallersFields()
