@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,15 +25,17 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
 
     auto *prompt = new QLabel(QStringLiteral("Importare una data:"), this);
     prompt->setGeometry(8, 8, 134, 22);
-    // The typed date; the keys reach it from anywhere in the picker, so the
-    // arrows keep moving the day.
+    // The typed date, an ordinary line edit; typed keys reach it from
+    // anywhere in the picker, and the arrows move the calendar's day from
+    // it as from the calendar.
     txtData = new QLineEdit(this);
     txtData->setObjectName(QStringLiteral("txtData"));
     txtData->setGeometry(144, 6, 101, 26);
     txtData->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     txtData->setAlignment(Qt::AlignCenter);
-    txtData->setReadOnly(true);
-    txtData->setFocusPolicy(Qt::NoFocus);
+    txtData->setMaxLength(10);
+    txtData->setAccessibleName(QStringLiteral("Importare una data:"));
+    prompt->setBuddy(txtData);
     txtData->setStyleSheet(fieldStyleSheet(Qt::white, false, "0 2px"));
     calAppuntamenti = new QCalendarWidget(this);
     calAppuntamenti->setObjectName(QStringLiteral("calAppuntamenti"));
@@ -59,6 +62,13 @@ TfrmCalendario::TfrmCalendario(QWidget *parent)
         if (w->focusPolicy() != Qt::NoFocus && !yearBox)
             w->installEventFilter(this);
     }
+    // The calendar has the focus at first, so that the arrows move the day
+    // and the typed keys go on at the end of the line.
+    setTabOrder(txtData, calAppuntamenti);
+    calAppuntamenti->setFocus();
+    // Edited in place (a selection replaced, a character taken away): the
+    // calendar and the notice follow what it now holds.
+    connect(txtData, &QLineEdit::textEdited, this, [this](const QString &text) { showTyped(text); });
     connect(importa, &QPushButton::clicked, this, &TfrmCalendario::btnImportaDataClick);
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(calAppuntamenti, &QCalendarWidget::activated, this, &TfrmCalendario::btnImportaDataClick);
@@ -84,8 +94,13 @@ QString whyNot(const QString &typed)
 
 void TfrmCalendario::setTyped(const QString &text)
 {
-    m_typing = true;
     txtData->setText(text);
+    showTyped(text);
+}
+
+void TfrmCalendario::showTyped(const QString &text)
+{
+    m_typing = true;
     const QDate date = FormRules::parseDate(text);
     if (date.isValid())
         calAppuntamenti->setSelectedDate(date);
@@ -117,19 +132,40 @@ bool TfrmCalendario::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
-        setTyped(key->key() == Qt::Key_Backspace ? txtData->text().chopped(std::min<qsizetype>(1, txtData->text().size())) : QString());
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int k = key->key();
+    if (watched == txtData) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            btnImportaDataClick();
+            return true;
+        }
+        // The arrows move the day, as in the calendar.
+        if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp
+            || k == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(calAppuntamenti->focusProxy() ? calAppuntamenti->focusProxy() : calAppuntamenti, key);
+            return true;
+        }
+        // Typing at the end of the line adds the slashes; anywhere else,
+        // or over a selection, the line edits as any other.
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (txtData->hasSelectedText() || txtData->cursorPosition() != txtData->text().size())
+            return false;
+        for (QChar c : text)
+            typeChar(c);
         return true;
     }
+    // Elsewhere in the picker: what edits the date goes to its line.
     const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
+    const bool editing = k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Home || k == Qt::Key_End
+        || key->matches(QKeySequence::SelectAll);
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     // The space bar still presses a button.
-    if (text == QLatin1String(" ") && qobject_cast<QAbstractButton *>(watched))
+    if (!editing && (!typing || (text == QLatin1String(" ") && qobject_cast<QAbstractButton *>(watched))))
         return false;
-    for (QChar c : text)
-        typeChar(c);
+    txtData->setFocus();
+    QCoreApplication::sendEvent(txtData, key);
     return true;
 }
 
@@ -158,5 +194,5 @@ void TfrmCalendario::pick(QWidget *caller, const QString &token, const QString &
     for (QChar c : typed)
         if (c.isPrint())
             picker.typeChar(c);
-    Platform::runModal(&picker);
+    Platform::runModalTakingKeys(&picker, picker.txtData);
 }

@@ -31,5 +31,6 @@ protected:
 private:
     void btnImportaDataClick();
     void setTyped(const QString &text);
+    void showTyped(const QString &text);
     bool m_typing = false;
 };

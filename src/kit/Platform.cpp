@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -191,6 +193,96 @@ bool question(QWidget *parent, const QString &text)
                     QMessageBox::Yes | QMessageBox::No, parent);
     fixedFrame(&box, true);
     return box.exec() != QMessageBox::No;
+}
+
+namespace {
+
+bool isWithin(const QObject *object, const QWidget *dialog)
+{
+    for (auto *w = qobject_cast<const QWidget *>(object); w; w = w->parentWidget())
+        if (w == dialog)
+            return true;
+    return false;
+}
+
+// The modality of runModalTakingKeys: what goes to other windows while the
+// dialog is open is taken from them, keys passed on to the dialog.
+class KeysToDialog : public QObject
+{
+public:
+    KeysToDialog(QDialog *dialog, QWidget *keys)
+        : m_dialog(dialog), m_keys(keys)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType() || isWithin(watched, m_dialog))
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as text, so that no shortcut of the window behind fires.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(m_keys, &copy);
+            return true;
+        }
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_dialog->raise();
+            m_dialog->activateWindow();
+            return true;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QDialog *m_dialog;
+    QWidget *m_keys;
+};
+
+} // namespace
+
+int runModalTakingKeys(QDialog *dialog, QWidget *keys)
+{
+    if (dialog->minimumSize() == dialog->maximumSize() && !dialog->property(kFixedFrame).toBool())
+        fixedFrame(dialog, dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Not modal to Qt: a blocked window would drop the keys before any
+    // filter saw them.
+    dialog->setWindowModality(Qt::NonModal);
+    KeysToDialog taking(dialog, keys);
+    QWidget *behind = QApplication::activeWindow();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    if (g_script) {
+        if (g_script->onModal)
+            g_script->onModal(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    } else {
+        QEventLoop loop;
+        QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+    }
+    if (behind && behind != dialog)
+        behind->activateWindow();
+    return dialog->result();
 }
 
 int runModal(QDialog *dialog)

@@ -30,6 +30,12 @@ bool question(QWidget *parent, const QString &text);
 void fixedFrame(QWidget *dialog, bool closeButton);
 // Shows a dialog modally and returns its result.
 int runModal(QDialog *dialog);
+// As runModal, for a dialog opened by a key while more keys may follow at
+// once: until the dialog has the keyboard, keys go to the window that had
+// it, where a modal dialog's blocking would drop them. Those keys reach
+// `keys` instead, in order; clicks elsewhere are held off as a modal
+// dialog's are.
+int runModalTakingKeys(QDialog *dialog, QWidget *keys);
 // A fresh dialog of type T for one use: created, shown modally, destroyed.
 template <typename T>
 int runFresh(QWidget *parent)

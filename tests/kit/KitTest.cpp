@@ -131,15 +131,21 @@ private slots:
         QVERIFY(search.isVisible());
     }
 
+    // The vehicle card shown on 9 January 2024, and its road-tax date.
+    static QLineEdit *bolloOn9January(QWidget *card)
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
+        GuiHarness::activate(card);
+        return child<QLineEdit>(card, "txtScadBollo");
+    }
+
     // The key that opens the picker and the keys after it make the date of
     // its entry line; Enter imports it when it is a date, else says why.
     void aDateTypedIntoThePickerIsImported()
     {
         GuiHarness h;
-        Clock::setFixed(QDateTime(QDate(2024, 1, 9), QTime(10, 0)));
         auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
-        GuiHarness::activate(card);
-        auto *bollo = child<QLineEdit>(card, "txtScadBollo");
+        auto *bollo = bolloOn9January(card);
         const QString before = QStringLiteral("01/01/2020");
         const QString incomplete = QStringLiteral("Data incompleta: digitare gg/mm/aaaa.");
         const struct {
@@ -222,6 +228,63 @@ private slots:
         QVERIFY(!asked);
         QVERIFY(!bollo->hasFocus());
         QCOMPARE(bollo->text(), QStringLiteral("08/01/2024"));
+    }
+
+    // Keys typed faster than the picker appears still go to the window
+    // that had the keyboard: none is lost, and the line they make edits as
+    // any line does.
+    void keysTypedBeforeThePickerShowsAreKeptInOrder()
+    {
+        GuiHarness h;
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        auto *bollo = bolloOn9January(card);
+        QWindow *behind = card->windowHandle();
+        // What the window system hands the card: the window whose keyboard it was.
+        auto typeBehind = [behind](const QString &keys) {
+            for (QChar c : keys)
+                QTest::keyClick(behind, c == QLatin1Char('\r') ? Qt::Key_Return : Qt::Key(c.toLatin1()), {});
+        };
+        QStringList shown, notices;
+        h.script.onModal = [&](QDialog *d) {
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            typeBehind(QStringLiteral("3122026"));
+            shown << picker->txtData->text();
+            typeBehind(QStringLiteral("\r"));
+        };
+        bollo->setFocus();
+        QTest::keyClick(behind, Qt::Key_1);
+        QCOMPARE(shown, QStringList{QStringLiteral("13/12/2026")});
+        QCOMPARE(bollo->text(), QStringLiteral("13/12/2026"));
+        // The picker gone, the keys are the card's again.
+        QVERIFY(bollo->hasFocus());
+
+        // A short year is refused; Ctrl+A selects the line, and what is typed
+        // then replaces it.
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            auto *picker = qobject_cast<TfrmCalendario *>(d);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0/12/26"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            notices << picker->lblAvviso->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(picker->txtData->selectedText(), QStringLiteral("20/12/26"));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31/02/2026"));
+            shown << picker->txtData->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            notices << picker->lblAvviso->text();
+            // Home, then Delete and a digit: the day mended in place.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+            shown << picker->txtData->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        bollo->setFocus();
+        QTest::keyClick(bollo, Qt::Key_2);
+        QCOMPARE(notices, (QStringList{QStringLiteral("Data incompleta: digitare gg/mm/aaaa."),
+                                       QStringLiteral("La data 31/02/2026 non esiste.")}));
+        QCOMPARE(shown.mid(1), (QStringList{QStringLiteral("31/02/2026"), QStringLiteral("21/02/2026")}));
+        QCOMPARE(bollo->text(), QStringLiteral("21/02/2026"));
     }
 
     void pastedOrDroppedTextKeepsTheFieldRules()
