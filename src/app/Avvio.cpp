@@ -68,6 +68,9 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
                                            " border: 1px solid #B5CFE6; border-radius: 12px; }"));
         auto *pic = new ClickPicture(QLatin1String(t.picture), QLatin1String(t.svg), QSize(112, 112), pan);
         pic->move(x + (tileW - 112) / 2, y + 18);
+        // The tile's caption below is its keyboard stop; the picture is the same button.
+        pic->setFocusPolicy(Qt::NoFocus);
+        pic->setText(QString::fromUtf8(t.caption));
         auto *btn = new PictureButton(QLatin1String(t.button), QString::fromUtf8(t.caption), QString(), pan);
         btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
         btn->setFont(FormKit::verdana(12, true));
@@ -137,6 +140,16 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
             [this] { TfrmGuida::showTopic(this, QStringLiteral("Uno sguardo a Quindora 5.0"), QStringLiteral("avvio")); });
     connect(esci, &ClickPicture::clicked, this, [] { Platform::quitProgram(); });
     connect(sito, &ClickPicture::clicked, this, [] { TMisc::Open(Maker::webSite()); });
+    sito->setText(QStringLiteral("Sito web: %1").arg(Maker::webSite()));
+
+    // Tab in reading order: the top corners, the tiles, the line of the
+    // deadlines, then the bottom row from left to right.
+    QList<QWidget *> order{info, guida};
+    for (const Tile &t : kTiles)
+        order << pan->findChild<QWidget *>(QLatin1String(t.button));
+    order << lblScadenze << crediti << agenda << sito << copie << esci;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TfrmAvvio::refreshDeadlines()

@@ -49,6 +49,7 @@ CheckDialog::CheckDialog(const Setup &setup, QWidget *parent)
     m_field->setObjectName(QLatin1String(setup.field));
     m_field->setGeometry(24, 66, 432, 28);
     m_field->setFont(FormKit::verdana(14));
+    m_field->setAccessibleName(lblTitolo->text());
     btnControlla = addButton(this, QStringLiteral("btnControlla"), QStringLiteral("Controlla"), QRect(228, 124, 110, 32));
     btnChiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(346, 124, 110, 32));
     installFields(this, {{.control = setup.field, .next = "btnControlla", .rules = setup.rules, .capacity = setup.capacity}},

@@ -104,4 +104,5 @@ TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
     connect(guida, &ClickPicture::clicked, this,
             [this] { TfrmGuida::showTopic(this, QStringLiteral("App Scadenze Imminenti"), QStringLiteral("scadenze")); });
     connect(esci, &ClickPicture::clicked, this, &QWidget::close);
+    exitOnEscape(this, esci);
 }

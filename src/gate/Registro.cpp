@@ -132,6 +132,7 @@ TfrmMenuRegistro::TfrmMenuRegistro(QWidget *parent)
     connect(guida, &ClickPicture::clicked, this,
             [this] { TfrmGuida::showTopic(this, TfrmRegistro::helpTitle(), QStringLiteral("registro")); });
     connect(esci, &ClickPicture::clicked, this, &QWidget::close);
+    exitOnEscape(this, esci);
 }
 
 void TfrmMenuRegistro::showEvent(QShowEvent *e)

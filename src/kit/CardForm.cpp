@@ -1,5 +1,9 @@
 #include "kit/CardForm.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
+
 #include "core/FormRules.h"
 #include "kit/AllegaCartella.h"
 #include "kit/Calendario.h"
@@ -112,12 +116,6 @@ CardForm::CardForm(const CardConfig &config, QWidget *parent)
     lblPosizione = new QLabel(panel());
     lblPosizione->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione->hide();
-    // Takes the focus on Salva so the field being edited finishes first;
-    // never a stop of the Tab key.
-    m_focusButton = new QPushButton(panel());
-    m_focusButton->setObjectName(QStringLiteral("btnFocus"));
-    m_focusButton->setGeometry(0, 0, 0, 0);
-    m_focusButton->setFocusPolicy(Qt::NoFocus);
 }
 
 void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight)
@@ -352,7 +350,17 @@ void CardForm::cmdNuovoClick() { clearCard(); }
 
 void CardForm::cmdSalvaClick()
 {
-    m_focusButton->setFocus();
+    // The field being edited finishes first (its rule on leaving), and the
+    // keyboard comes back to it after, unless a check sent it elsewhere.
+    QPointer<QWidget> editing = QApplication::focusWidget();
+    if (editing && editing->window() == this)
+        editing->clearFocus();
+    else
+        editing = nullptr;
+    const auto giveBack = qScopeGuard([&editing] {
+        if (editing && !QApplication::focusWidget() && editing->isVisible() && editing->isEnabled())
+            editing->setFocus(Qt::OtherFocusReason);
+    });
     if (!checkBeforeSave() || !checkRequired(this, m_config.required) || !checkAfterRequired())
         return;
     // A value the record cannot hold whole (a total, a normalised amount)

@@ -159,7 +159,6 @@ private:
     qint64 m_loadedPosition = 0;
     QVector<QWidget *> m_controls;     // one per record field, may be null
     QList<QWidget *> m_toolbar;        // left to right
-    QPushButton *m_focusButton = nullptr;
     QObject *clickable(const char *name) const;
     QVector<FieldRow> m_fields;
     FieldStyle m_fieldStyle = FieldStyle::HighlightFrame;

@@ -7,6 +7,9 @@
 #include "kit/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -77,6 +80,46 @@ QString FormKit::fieldCaption(const QWidget *field)
         return field->accessibleName();
     const QLabel *label = captionLabel(field);
     return captionOf(label ? label->text() : field->objectName().mid(3));
+}
+
+void FormKit::nameControls(QWidget *window)
+{
+    const QString title = window->windowTitle().section(QLatin1String(" - "), -1).trimmed();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->accessibleName().isEmpty() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        QWidget *parent = w->parentWidget();
+        if (qobject_cast<QComboBox *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)) {
+            // The line of an editable box is known by the box's name.
+            const QLabel *label = captionLabel(parent);
+            const QString name = !parent->accessibleName().isEmpty() ? parent->accessibleName() : label ? captionOf(label->text()) : QString();
+            if (!name.isEmpty())
+                w->setAccessibleName(name);
+            continue;
+        }
+        // A picture alone: its tooltip.
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->text().isEmpty() && !button->toolTip().isEmpty())
+                button->setAccessibleName(button->toolTip());
+            continue;
+        }
+        if (qobject_cast<QCalendarWidget *>(w)) {
+            w->setAccessibleName(QStringLiteral("Calendario"));
+            continue;
+        }
+        const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+        const bool area = qobject_cast<QAbstractItemView *>(w) || qobject_cast<QAbstractScrollArea *>(w);
+        if (!field && !area)
+            continue;
+        if (qobject_cast<QCalendarWidget *>(parent) || (parent && qobject_cast<QCalendarWidget *>(parent->parentWidget()))) {
+            w->setAccessibleName(QStringLiteral("Calendario"));
+            continue;
+        }
+        const QLabel *label = captionLabel(w);
+        const QString name = label ? captionOf(label->text()) : area ? title : QString();
+        if (!name.isEmpty())
+            w->setAccessibleName(name);
+    }
 }
 
 bool FormKit::fitsRecord(const QWidget *field, int capacity)

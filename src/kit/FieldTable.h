@@ -20,6 +20,9 @@ namespace FormKit {
 void setValue(QLineEdit *field, const QString &text);
 // The caption a user knows a field by: its label, without the colon.
 QString fieldCaption(const QWidget *field);
+// Gives every control of a window that a screen reader could not name the
+// text of its label; a list or text area with none, the window's title.
+void nameControls(QWidget *window);
 // False when the field holds a value put there by setValue that does not
 // fit `capacity` bytes of a record whole.
 bool fitsRecord(const QWidget *field, int capacity);

@@ -6,8 +6,11 @@
 #include <QInputMethodEvent>
 
 #include "core/FormRules.h"
+#include "kit/FieldTable.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -64,11 +67,17 @@ namespace {
 
 // Enter (and the keypad's Enter) presses the button that has the focus, as
 // the users expect; no button is a default that Enter would press from a field.
+// Every window that shows has its controls named.
 class EnterPressesButton : public QObject
 {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A window about to show: its controls get the names a screen reader speaks.
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            FormKit::nameControls(static_cast<QWidget *>(watched));
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -86,11 +95,21 @@ protected:
     }
 };
 
+// The program's own windows are plain widgets, which a screen reader would
+// take for a pane: they are windows, named by their titles.
+QAccessibleInterface *windowInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FormWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 void installKeyboardConventions()
 {
     static QPointer<EnterPressesButton> filter;
     if (filter || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    QAccessible::installFactory(windowInterface);
     filter = new EnterPressesButton;
     filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);

@@ -109,6 +109,7 @@ ListSearch::ListSearch(QWidget *parent, LinesList *list, QPoint at)
     m_field = new QLineEdit(parent);
     m_field->setObjectName(QStringLiteral("txtTrova"));
     m_field->setGeometry(at.x(), at.y(), 260, 30);
+    m_field->setAccessibleName(QStringLiteral("Trova"));
     addHighlightFrame(m_field, QStringLiteral("effTrova"));
     QPushButton *trova = addButton(parent, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(at.x() + 272, at.y() - 2, 110, 34));
     connect(m_field, &QLineEdit::returnPressed, trova, [trova] { trova->setFocus(); });

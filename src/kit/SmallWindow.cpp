@@ -55,6 +55,7 @@ void addLink(QWidget *parent, const QString &text, const QString &pictureName, c
 {
     auto *pic = new ClickPicture(pictureName, svg, QSize(32, 32), parent);
     pic->move(at);
+    pic->setText(text);
     auto *link = new LinkLabel(QStringLiteral("lnkWeb"), text, parent);
     link->setGeometry(at.x() + 40, at.y() + 6, 400, 22);
     QObject::connect(pic, &ClickPicture::clicked, parent, action);

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 
 void paintGradient(QWidget *w, const QColor &top)
 {
@@ -148,39 +149,76 @@ protected:
 } // namespace
 
 ClickPicture::ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent)
-    : QLabel(parent), m_svg(svg)
+    : QAbstractButton(parent), m_svg(svg)
 {
     setObjectName(objectName);
     setFixedSize(size);
-    setPixmap(FormKit::picture(svg, size));
+    // Tab reaches it; a click does not take the focus from the field.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    drawPicture();
 }
 
-void ClickPicture::mouseReleaseEvent(QMouseEvent *e)
+bool ClickPicture::event(QEvent *e)
 {
-    if (isEnabled() && rect().contains(e->position().toPoint()))
-        emit clicked();
+    if (e->type() == QEvent::ToolTipChange && text().isEmpty())
+        setText(toolTip());
+    return QAbstractButton::event(e);
+}
+
+void ClickPicture::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QSize shown = m_picture.deviceIndependentSize().toSize();
+    p.drawPixmap((width() - shown.width()) / 2, (height() - shown.height()) / 2, m_picture);
+    p.end();
+    if (hasFocus())
+        paintFocusMark(this);
+}
+
+void ClickPicture::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void ClickPicture::drawPicture()
+{
+    QPixmap pm = FormKit::picture(m_svg, size());
+    if (!isEnabled()) {
+        QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int g = qGray(line[x]);
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        pm = QPixmap::fromImage(img);
+    }
+    m_picture = pm;
+    update();
 }
 
 void ClickPicture::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::EnabledChange) {
-        QPixmap pm = FormKit::picture(m_svg, size());
-        if (!isEnabled()) {
-            QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < img.height(); ++y) {
-                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x) {
-                    const int g = qGray(line[x]);
-                    line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
-                }
-            }
-            pm = QPixmap::fromImage(img);
-        }
-        setPixmap(pm);
+        drawPicture();
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    QLabel::changeEvent(e);
+    QAbstractButton::changeEvent(e);
+}
+
+void exitOnEscape(QWidget *window, QAbstractButton *exit)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, exit, [exit] {
+        if (exit->isVisible() && exit->isEnabled())
+            exit->click();
+    });
 }
 
 PictureBox::PictureBox(const QString &objectName, QWidget *parent)
@@ -235,6 +273,7 @@ LinkLabel::LinkLabel(const QString &objectName, const QString &text, QWidget *pa
 {
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     QFont f = FormKit::verdana(12);
     f.setUnderline(true);
     setFont(f);
@@ -260,7 +299,39 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *e)
         emit activated();
 }
 
+void LinkLabel::keyPressEvent(QKeyEvent *e)
+{
+    const int k = e->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        emit activated();
+        return;
+    }
+    QLabel::keyPressEvent(e);
+}
+
+void LinkLabel::paintEvent(QPaintEvent *e)
+{
+    QLabel::paintEvent(e);
+    if (hasFocus())
+        paintFocusMark(this);
+}
+
 namespace {
+
+// A hint as a name: its first sentence, without the stop, cut at a word
+// when long.
+QString shortHint(const QString &hint)
+{
+    constexpr int kLongest = 48;
+    QString name = hint.section(QLatin1String(". "), 0, 0).trimmed();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.size() > kLongest) {
+        const qsizetype cut = name.lastIndexOf(QLatin1Char(' '), kLongest);
+        name = name.left(cut > 0 ? cut : kLongest) + QChar(0x2026);
+    }
+    return name;
+}
 
 class HintController : public QObject
 {
@@ -315,6 +386,12 @@ void installHints(QWidget *form, QLabel *panInfo, const QVector<Hint> &hints, co
         if (QWidget *w = form->findChild<QWidget *>(QLatin1String(h.control))) {
             controller->hints.insert(w, h.text);
             w->installEventFilter(controller);
+            // What the status line shows the mouse, a screen reader speaks;
+            // a picture alone is named by it.
+            w->setAccessibleDescription(h.text);
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            if (button && button->text().isEmpty() && button->accessibleName().isEmpty())
+                button->setAccessibleName(shortHint(h.text));
         }
     }
     for (QWidget *w : background) {
@@ -386,8 +463,10 @@ Corners addHelpAndExit(QWidget *panel, int y)
 {
     auto *guida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(48, 48), panel);
     guida->move(24, y);
+    guida->setText(QStringLiteral("Guida"));
     auto *esci = new ClickPicture(QStringLiteral("imgEsci"), QStringLiteral("esci"), QSize(48, 48), panel);
     esci->move(panel->width() - 72, y);
+    esci->setText(QStringLiteral("Esci"));
     return {guida, esci};
 }
 

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QAbstractButton>
 #include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QToolButton>
 #include <QVector>
@@ -70,22 +72,30 @@ private:
     QString m_svg;
 };
 
-// A picture that acts as a button (hub tiles, corner pictures).
-class ClickPicture : public QLabel
+// A picture that acts as a button (hub tiles, corner pictures): Tab
+// reaches it, Enter or the space bar press it, and the focus mark shows
+// where the keyboard is. Its text is never drawn: it is the name a screen
+// reader speaks, the tooltip's when none is given.
+class ClickPicture : public QAbstractButton
 {
     Q_OBJECT
 public:
     ClickPicture(const QString &objectName, const QString &svg, QSize size, QWidget *parent);
-signals:
-    void clicked();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
+    void drawPicture();
     QString m_svg;
+    QPixmap m_picture;
 };
+
+// Escape in a menu window does what its exit does.
+void exitOnEscape(QWidget *window, QAbstractButton *exit);
 
 // Shows an image scaled to fit, keeping its proportions. Holds the image
 // itself so that it can be stored again at full size.
@@ -109,7 +119,8 @@ private:
     bool m_enlarge = true;
 };
 
-// Link text: dark blue, orange while the mouse button is held on it.
+// Link text: dark blue, orange while the mouse button is held on it;
+// reached by Tab once it has something to say, and followed with Enter.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -121,6 +132,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 
 private:
     void setColour(const QColor &c);

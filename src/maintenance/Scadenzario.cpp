@@ -167,14 +167,15 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
         return c;
     };
     QGroupBox *date = group(" Data scadenza: ", QRect(kC1, kTop - 6, kW, 92));
-    dropDown(date, "txtGiorno", "Giorno:", numbers(1, 31), QRect(12, 52, 64, 28));
-    dropDown(date, "txtMese", "Mese:", AppointmentRecord::monthNames(), QRect(88, 52, 130, 28));
+    dropDown(date, "txtGiorno", "Giorno:", numbers(1, 31), QRect(12, 52, 64, 28))->setAccessibleName(QStringLiteral("Giorno di scadenza"));
+    dropDown(date, "txtMese", "Mese:", AppointmentRecord::monthNames(), QRect(88, 52, 130, 28))
+        ->setAccessibleName(QStringLiteral("Mese di scadenza"));
     addLabel(date, QStringLiteral("Anno:"), QRect(232, 32, 60, 18));
     lblAnno = addLabel(date, QString(), QRect(232, 52, 62, 28), 15, true);
     lblAnno->setObjectName(QStringLiteral("lblAnno"));
     QGroupBox *time = group(" Ora appuntamento: ", QRect(kC1, kTop + 100, kW, 92));
-    dropDown(time, "txtOreApp", "Ore:", numbers(0, 23), QRect(12, 52, 64, 28));
-    dropDown(time, "txtMinutiApp", "Minuti:", numbers(0, 59), QRect(88, 52, 64, 28));
+    dropDown(time, "txtOreApp", "Ore:", numbers(0, 23), QRect(12, 52, 64, 28))->setAccessibleName(QStringLiteral("Ora"));
+    dropDown(time, "txtMinutiApp", "Minuti:", numbers(0, 59), QRect(88, 52, 64, 28))->setAccessibleName(QStringLiteral("Minuti"));
 
     addLabel(pan, QStringLiteral("Avvisa n."), QRect(kC1, kTop + 212, 80, 26));
     auto *avviso = new QLineEdit(pan);

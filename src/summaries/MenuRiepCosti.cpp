@@ -211,6 +211,7 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget *parent)
     });
     connect(btnVisualizza, &QPushButton::clicked, this, &TfrmMenuRiepCosti::btnVisualizzaClick);
     connect(btnEsci, &QPushButton::clicked, this, &QWidget::close);
+    exitOnEscape(this, btnEsci);
 }
 
 void TfrmMenuRiepCosti::showEvent(QShowEvent *e)

@@ -71,6 +71,7 @@ TfrmRiepCosti::TfrmRiepCosti(QWidget *parent)
     QPushButton *btnTrova = addButton(this, QStringLiteral("btnTrova"), QStringLiteral("Trova"), QRect(292, 646, 110, 34));
     auto *imgGuida = new ClickPicture(QStringLiteral("imgGuida"), QStringLiteral("guida"), QSize(40, 40), this);
     imgGuida->move(610, 642);
+    imgGuida->setText(QStringLiteral("Guida"));
     QPushButton *btnStampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa riepilogo"), QRect(670, 646, 170, 34));
     QPushButton *btnEsci = addButton(this, QStringLiteral("btnEsci"), QStringLiteral("Esci"), QRect(856, 646, 124, 34));
 

@@ -158,6 +158,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
     chkInCorso->setObjectName(QStringLiteral("chkInCorso"));
     chkInCorso->setGeometry(kR, kTop + 3 * kRow + 16, 200, 26);
     auto *icoInfo = new ClickPicture(QStringLiteral("icoInfo"), QStringLiteral("istruzioni"), QSize(32, 32), pan);
+    icoInfo->setText(QStringLiteral("Istruzioni per l'uso"));
     icoInfo->move(kR, kTop + 4 * kRow + 8);
     auto *titInfo = new LinkLabel(QStringLiteral("titInfo"), QStringLiteral("Come calcolare i consumi di carburante"), pan);
     titInfo->setGeometry(kR + 40, kTop + 4 * kRow + 14, 420, 22);
