@@ -241,6 +241,8 @@ PictureButton *CardForm::addButtonBeside(const char *name, const char *fieldName
     const QRect r = field(fieldName)->geometry();
     auto *b = new PictureButton(QLatin1String(name), QString(), QLatin1String(svg), panel(), QSize(20, 20));
     b->setGeometry(r.right() + 6, r.y() - 2, 30, 30);
+    // Tab reaches it right after its field, as the eye does.
+    QWidget::setTabOrder(field(fieldName), b);
     return b;
 }
 

@@ -163,8 +163,8 @@ public:
         field->setMaxLength(row.capacity);
         if (row.rules & (FieldRow::PickedDate | FieldRow::Computed))
             field->setReadOnly(true);
-        if (row.rules & FieldRow::Computed)
-            field->setFocusPolicy(Qt::NoFocus);
+        // A worked-out value (a total) is read-only, but Tab reaches it so
+        // that it can be read by keyboard.
         if (row.rules & FieldRow::Centred)
             field->setAlignment(Qt::AlignCenter);
         if (row.rules & FieldRow::RightAligned)

@@ -7,6 +7,7 @@
 
 #include "core/FormRules.h"
 #include "kit/FieldTable.h"
+#include "kit/Widgets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -74,8 +75,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A window about to show: its controls get the names a screen reader speaks.
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && static_cast<QWidget *>(watched)->windowType() != Qt::Popup) {
             FormKit::nameControls(static_cast<QWidget *>(watched));
+            fitListsForKeyboard(static_cast<QWidget *>(watched));
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -141,6 +144,10 @@ void installLightPalette()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     QPalette light = QApplication::style()->standardPalette();
+    // The selected line of a list keeps its strong mark when the window
+    // is not the active one.
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        light.setColor(QPalette::Inactive, role, light.color(QPalette::Active, role));
     if (QApplication::palette() != light)
         QApplication::setPalette(light);
 }

@@ -120,15 +120,98 @@ void PictureButton::paintEvent(QPaintEvent *e)
         paintFocusMark(this);
 }
 
-void paintFocusMark(QWidget *button)
+namespace {
+
+void paintFocusFrame(QPainter &p, const QRect &rect)
 {
-    QPainter p(button);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF r = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
     p.setPen(QPen(QColor(0x8A, 0x6D, 0x00), 3));
     p.drawRoundedRect(r, 6, 6);
     p.setPen(QPen(FormKit::kYellow, 2));
     p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+}
+
+// The focus mark of a list: round the line the keyboard stands on, or
+// round the whole list when it has no line. Drawn over the list, which
+// it leaves to the mouse.
+class CurrentLineMark : public QWidget
+{
+public:
+    explicit CurrentLineMark(QAbstractItemView *view)
+        : QWidget(view), m_view(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        follow();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::LayoutRequest:
+            follow();
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Paint:
+            update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_view->hasFocus())
+            return;
+        QRect line = m_view->rect();
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid()) {
+            const QRect r = m_view->visualRect(current);
+            line = QRect(0, r.top(), m_view->viewport()->width(), r.height()).adjusted(0, -2, 0, 2);
+        }
+        QPainter p(this);
+        paintFocusFrame(p, line.intersected(rect()));
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(m_view->viewport()->geometry());
+        raise();
+    }
+
+    QAbstractItemView *m_view;
+};
+
+} // namespace
+
+void paintFocusMark(QWidget *button)
+{
+    QPainter p(button);
+    paintFocusFrame(p, button->rect());
+}
+
+void fitListsForKeyboard(QWidget *window)
+{
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        // A calendar marks its own day.
+        if (view->window() != window || view->property("lineMark").toBool() || view->parentWidget()->inherits("QCalendarWidget"))
+            continue;
+        view->setProperty("lineMark", true);
+        // Tab goes on to the next control; the arrows move within.
+        view->setTabKeyNavigation(false);
+        new CurrentLineMark(view);
+    }
 }
 
 namespace {

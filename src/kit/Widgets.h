@@ -55,6 +55,10 @@ void paintGradient(QWidget *w, const QColor &top);
 // dark edge, drawn over whatever look the button has.
 void paintFocusMark(QWidget *button);
 
+// Every list and grid of a window: Tab leaves it for the next control, and
+// the line the keyboard stands on is marked as a focused button is.
+void fitListsForKeyboard(QWidget *window);
+
 // Picture-button: an SVG picture with its caption below.
 class PictureButton : public QToolButton
 {

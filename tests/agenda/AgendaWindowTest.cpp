@@ -11,6 +11,7 @@
 #include "maintenance/AppointmentRecord.h"
 #include "maintenance/Scadenzario.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -45,6 +48,16 @@ QStringList column(QTableView *grid, int c)
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         out << grid->model()->index(r, c).data().toString();
     return out;
+}
+
+double contrast(QColor a, QColor b)
+{
+    auto lum = [](QColor c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 QBrush background(QTableView *grid, int row)
@@ -147,6 +160,52 @@ private slots:
         vehicle("LONTANO", "30/06/2024");
         QWidget *hub = h.login();
         QVERIFY(!child<QLabel>(hub, "lblScadenze")->isVisible());
+    }
+
+    // The keyboard in the grid: the arrows move within it, Tab leaves it for
+    // "Stampa" and the buttons, and the line it stands on is marked
+    // clearly, selected or not.
+    void tabLeavesTheGridWhoseLineIsMarked()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+        vehicle("PRIMO", "03/06/2024");
+        vehicle("SECONDO", "05/06/2024");
+        QWidget *hub = h.login();
+        QString afterGrid;
+        double unselected = 0, selected = 0, gridAlone = 0;
+        h.script.onModal = [&](QDialog *d) {
+            auto *a = qobject_cast<TfrmAgenda *>(d);
+            GuiHarness::activate(a);
+            QTableView *grid = a->grdAgenda;
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(1, 0));
+            grid->selectionModel()->clearSelection();
+            // The strongest contrast between the line's mark and the white
+            // of the grid, along the line's upper edge.
+            auto markContrast = [grid](int row) {
+                const QImage shot = grid->grab().toImage();
+                const QRect r = grid->visualRect(grid->model()->index(row, 0)).translated(grid->viewport()->pos());
+                double best = 1;
+                for (int y = r.top() - 3; y <= r.top() + 3; ++y)
+                    best = std::max(best, contrast(shot.pixelColor(r.center().x(), y), Qt::white));
+                return best;
+            };
+            unselected = markContrast(1);
+            grid->selectRow(1);
+            selected = markContrast(1);
+            grid->selectionModel()->clearSelection();
+            grid->clearFocus();
+            gridAlone = markContrast(1);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            afterGrid = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QTest::mouseClick(child<QLabel>(hub, "lblScadenze"), Qt::LeftButton);
+        QCOMPARE(afterGrid, QStringLiteral("btnStampa"));
+        QVERIFY2(unselected >= 3 && selected >= 3, qPrintable(QStringLiteral("%1 %2").arg(unselected).arg(selected)));
+        // Without the focus, no mark round the line.
+        QVERIFY(gridAlone < 3);
     }
 
     void aDoubleClickOpensTheCardOnItsRecord()

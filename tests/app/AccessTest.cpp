@@ -134,6 +134,29 @@ bool endsTheRun(QWidget *window, QAbstractButton *b)
         || n == QLatin1String("imgSito") || n == QLatin1String("icoSito");
 }
 
+// Keys as the window system hands them: to the window with the keyboard.
+void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), modifiers);
+}
+
+void typeKeys(QWidget *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// Tab until the control named `name` has the keyboard.
+bool tabTo(QWidget *window, const char *name)
+{
+    for (int i = 0; i < 150; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name))
+            return true;
+        press(window, Qt::Key_Tab);
+    }
+    return false;
+}
+
 } // namespace
 
 // Every window of the program, as a screen reader reads it.
@@ -203,6 +226,78 @@ private slots:
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));
         QCOMPARE(faults.size(), 0);
+    }
+
+    // A day's work with no mouse: a vehicle with its five dates typed
+    // through the picker, faster than it shows; found again with Trova; the
+    // agenda and the copies opened from the hub.
+    void aVehicleIsEnteredAndFoundByKeysAlone()
+    {
+        GuiHarness h;
+        QWidget *hub = h.login();
+        const struct {
+            const char *field;
+            const char *date;
+        } dates[] = {{"txtLettura", "01032026"},        {"txtScadRevisione", "02042026"}, {"txtScadTagliando", "03052026"},
+                     {"txtScadAssicurazione", "04062026"}, {"txtScadBollo", "05072026"}};
+        QVERIFY(tabTo(hub, "btnFlotta"));
+        press(hub, Qt::Key_Return);
+        auto *card = h.form<QWidget>("TfrmAutoparco");
+        QTRY_VERIFY(card->isVisible());
+        GuiHarness::activate(card);
+        for (const auto &[name, text] : {std::pair{"txtTipo", "Furgone"}, {"txtMarca", "Fiat"}, {"txtModello", "Ducato"},
+                                         {"txtTarga", "AB123CD"}}) {
+            QVERIFY2(tabTo(card, name), name);
+            typeKeys(card, QLatin1String(text));
+        }
+        for (const auto &d : dates) {
+            QVERIFY2(tabTo(card, d.field), d.field);
+            // The first digit opens the picker; the others and Enter follow
+            // at once, still to the card's window.
+            h.script.onModal = [&](QDialog *) {
+                typeKeys(card, QLatin1String(d.date).mid(1));
+                press(card, Qt::Key_Return);
+            };
+            typeKeys(card, QLatin1String(d.date).left(1));
+        }
+        h.script.onModal = {};
+        QVERIFY(tabTo(card, "cmdSalva"));
+        press(card, Qt::Key_Return);
+        QVERIFY(tabTo(card, "cmdNuovo"));
+        press(card, Qt::Key_Return);
+        QVERIFY(field(card, "txtTarga")->text().isEmpty());
+
+        // Trova: Cerca with no criteria, then the line by the arrows and Enter.
+        h.script.onModal = [&](QDialog *d) {
+            GuiHarness::activate(d);
+            QVERIFY(tabTo(d, "btnCerca"));
+            press(d, Qt::Key_Return);
+            QVERIFY(tabTo(d, "lstRecords"));
+            press(d, Qt::Key_Down);
+            press(d, Qt::Key_Return);
+        };
+        QVERIFY(tabTo(card, "cmdTrova"));
+        press(card, Qt::Key_Return);
+        QCOMPARE(field(card, "txtTarga")->text(), QStringLiteral("AB123CD"));
+        for (const auto &d : dates)
+            QCOMPARE(field(card, d.field)->text(),
+                     QStringLiteral("%1/%2/%3").arg(QLatin1String(d.date).left(2), QLatin1String(d.date).mid(2, 2), QLatin1String(d.date).mid(4)));
+
+        // Back to the hub, then the agenda and the copies.
+        h.script.onModal = {};
+        GuiHarness::activate(card);   // the window manager hands the card back its keyboard
+        QVERIFY(tabTo(card, "cmdEsci"));
+        press(card, Qt::Key_Return);
+        QTRY_VERIFY(hub->isVisible());
+        GuiHarness::activate(hub);
+        QStringList opened;
+        h.script.onModal = [&](QDialog *d) { opened << d->objectName(); };
+        for (const char *picture : {"imgAgenda", "imgCopie"}) {
+            QVERIFY2(tabTo(hub, picture), picture);
+            press(hub, Qt::Key_Return);
+            GuiHarness::activate(hub);
+        }
+        QCOMPARE(opened, (QStringList{QStringLiteral("TfrmAgenda"), QStringLiteral("TfrmCopie")}));
     }
 };
 

@@ -234,6 +234,36 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSalva"));
     }
 
+    // Salva leaves the keyboard where it was; nothing unseen takes it. The
+    // worked-out totals of a trip are read by Tab, never changed.
+    void theFocusStaysWhereTheUserLeftIt()
+    {
+        GuiHarness h;
+        auto *card = h.form<CardForm>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        type(card, "txtTipo", QStringLiteral("Furgone"));
+        type(card, "txtTarga", QStringLiteral("AB123CD"));
+        type(card, "txtModello", QStringLiteral("Ducato"));
+        type(card, "txtMarca", QStringLiteral("Fiat"));
+        auto *polizza = child<QLineEdit>(card, "txtPolizza");
+        polizza->setFocus();
+        QTest::keyClicks(polizza, QStringLiteral("812,5"));
+        QTest::mouseClick(child(card, "cmdSalva"), Qt::LeftButton);
+        QCOMPARE(h.script.messages.size(), 1);
+        QCOMPARE(h.script.messages.first().kind, Platform::MessageKind::Information);   // saved
+        QCOMPARE(QApplication::focusWidget(), polizza);
+        for (QWidget *w : card->findChildren<QWidget *>())
+            QVERIFY2(w->focusPolicy() == Qt::NoFocus || w->width() > 4, qPrintable(w->objectName()));
+
+        auto *trip = h.form<CardForm>("TfrmServizi");
+        GuiHarness::activate(trip);
+        for (const char *name : {"txtLitriTot", "txtImportoTot", "txtKmPercorsi"}) {
+            auto *total = child<QLineEdit>(trip, name);
+            QVERIFY2(tabTo(trip, total), name);
+            QVERIFY(total->isReadOnly());
+        }
+    }
+
     void moduleCaptionsFollowOnePattern()
     {
         GuiHarness h;
