@@ -184,6 +184,18 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
 
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
+    // Tab reads the left column down, then the fields on the right row by
+    // row, then the notes and the toolbar.
+    QList<const char *> order{"cmdEsci"};
+    for (const Button &b : kPhotoButtons)
+        order << b.name;
+    order << "btnCosti";
+    for (bool right : {false, true})
+        for (const FieldRow &row : kFields)
+            if ((row.at.x >= kRight) == right && qstrcmp(row.control, "txtNote") != 0)
+                order << row.control;
+    order << "txtNote" << "cmdPrimo";
+    setReadingOrder(order);
 
     onClick("cmdTrova", [this] {
         TfrmTrovaAutomezzi dialog(this);

@@ -236,6 +236,20 @@ QObject *CardForm::clickable(const char *name) const
     return control;
 }
 
+void CardForm::setReadingOrder(const QList<const char *> &names)
+{
+    QWidget *previous = nullptr;
+    for (const char *name : names) {
+        QWidget *w = findChild<QWidget *>(QLatin1String(name));
+        if (!w)
+            qWarning("No control named %s on %s", name, qPrintable(objectName()));
+        else if (previous)
+            QWidget::setTabOrder(previous, w);
+        if (w)
+            previous = w;
+    }
+}
+
 PictureButton *CardForm::addButtonBeside(const char *name, const char *fieldName, const char *svg)
 {
     const QRect r = field(fieldName)->geometry();

@@ -144,6 +144,9 @@ protected:
     template <typename F>
     void onClick(const char *name, F action);
     // A small picture button just right of a field.
+    // Tab from each named control to the next, in the order the eye reads
+    // the card; the Enter order of the field table stays as it is.
+    void setReadingOrder(const QList<const char *> &names);
     PictureButton *addButtonBeside(const char *name, const char *fieldName, const char *svg);
 
     void showEvent(QShowEvent *) override;

@@ -58,7 +58,7 @@ struct FieldRow {
         Trimmed = 1 << 6,        // trimmed on every change
         WhiteAtRest = 1 << 7,    // white at rest instead of alice blue
         PickedDate = 1 << 8,     // read-only: a key opens the date picker
-        Computed = 1 << 9,       // read-only result: never takes the focus
+        Computed = 1 << 9,       // read-only result, read by Tab
         PasteWhole = 1 << 10,    // a paste holding a character the keys refuse
                                  // is refused whole: nothing later reads it as a number
         Centred = 1 << 11,

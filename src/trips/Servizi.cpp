@@ -181,6 +181,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per archiviare una nuova scheda..."), QRect(14, 628, 968, 44));
     installHints(this, panInfo, pagingHints() + kHints, {this, pan});
     finishSetup();
+    setReadingOrder({"txtVeicolo", "impVeicolo"});
 
     Forms::addReceiver(QStringLiteral("TfrmTrovaAutomezzi"), QStringLiteral("servizi"), this,
                        {{"txtVeicolo", {"txtMarca", "txtModello"}}, {"txtTarga", {"txtTarga"}}});

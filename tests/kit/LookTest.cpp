@@ -225,6 +225,18 @@ private slots:
                 QVERIFY2(stops[i]->x() > stops[i - 1]->x() && stops[i]->y() < 20, qPrintable(stops[i]->objectName()));
             QCOMPARE(stops[toolbarStart]->objectName(), QStringLiteral("cmdPrimo"));
         }
+        // Tab reads as the eye does: the vehicle card's left column, then its
+        // right; the trip card's vehicle, then the button that imports it.
+        for (const auto &[form, from, to] : {std::tuple{"TfrmAutoparco", "txtScadBollo", "txtTipo"},
+                                             {"TfrmAutoparco", "txtProprietario", "txtNote"},
+                                             {"TfrmAutoparco", "btnCosti", "txtAutista"},
+                                             {"TfrmServizi", "txtVeicolo", "impVeicolo"}}) {
+            auto *card = h.form<CardForm>(form);
+            GuiHarness::activate(card);
+            child(card, from)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(to));
+        }
         // From the notes of the vehicle card, Salva is six presses away.
         auto *card = h.form<CardForm>("TfrmAutoparco");
         GuiHarness::activate(card);
