@@ -79,6 +79,7 @@ TfrmPassword::TfrmPassword(QWidget *parent)
     addLabel(this, QStringLiteral("Quindora 5.0"), QRect(20, 166, 348, 32), 22, true)->setAlignment(Qt::AlignCenter);
     addLabel(this, QStringLiteral("Immetti la password e premi OK."), QRect(20, 214, 348, 22))->setAlignment(Qt::AlignCenter);
     txtPassword = addPasswordField(this, QStringLiteral("txtPassword"), QStringLiteral("effPassword"), QRect(64, 246, 260, 32));
+    txtPassword->setAccessibleName(QStringLiteral("Password"));
     cmdOK = addButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), QRect(64, 300, 124, 34));
     cmdOK->setEnabled(false);
     auto *esci = addButton(this, QStringLiteral("cmdEsci"), QStringLiteral("Esci"), QRect(200, 300, 124, 34));

@@ -86,7 +86,7 @@ void FormKit::nameControls(QWidget *window)
 {
     const QString title = window->windowTitle().section(QLatin1String(" - "), -1).trimmed();
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->accessibleName().isEmpty() || w->focusPolicy() == Qt::NoFocus)
+        if (!w->accessibleName().isEmpty())
             continue;
         QWidget *parent = w->parentWidget();
         if (qobject_cast<QComboBox *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)) {
@@ -95,6 +95,17 @@ void FormKit::nameControls(QWidget *window)
             const QString name = !parent->accessibleName().isEmpty() ? parent->accessibleName() : label ? captionOf(label->text()) : QString();
             if (!name.isEmpty())
                 w->setAccessibleName(name);
+            continue;
+        }
+        // A calendar's own buttons.
+        static const QHash<QString, QString> calendarButtons = {
+            {QStringLiteral("qt_calendar_prevmonth"), QStringLiteral("Mese precedente")},
+            {QStringLiteral("qt_calendar_nextmonth"), QStringLiteral("Mese successivo")},
+            {QStringLiteral("qt_calendar_monthbutton"), QStringLiteral("Mese")},
+            {QStringLiteral("qt_calendar_yearbutton"), QStringLiteral("Anno")},
+        };
+        if (const auto it = calendarButtons.constFind(w->objectName()); it != calendarButtons.constEnd()) {
+            w->setAccessibleName(*it);
             continue;
         }
         // A picture alone: its tooltip.

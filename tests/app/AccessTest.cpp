@@ -89,9 +89,9 @@ void walk(QAccessibleInterface *node, const QString &window, QStringList &faults
         const QString what = QStringLiteral("%1 › %2").arg(window, w ? w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className()) + QLatin1String(" in ")
                                                           + QLatin1String(w->parentWidget()->metaObject()->className()) + QLatin1Char(' ') + w->parentWidget()->objectName()
                                                         : QStringLiteral("?"));
+        if (isControl(c->role()) && name.isEmpty())
+            faults << what + QStringLiteral(": no name");
         if (c->state().focusable && isControl(c->role())) {
-            if (name.isEmpty())
-                faults << what + QStringLiteral(": no name");
             if (w && (w->width() < 4 || w->height() < 4))
                 faults << what + QStringLiteral(": takes the focus unseen");
         }
@@ -180,8 +180,7 @@ private slots:
         }
         QStringList faults;
         QSet<QString> walked;
-        walkWindow(h.form("TfrmPassword"), faults, walked);
-        QWidget *hub = h.login();
+        QWidget *hub = h.login([&](QWidget *login) { walkWindow(login, faults, walked); });
         const char *modules[] = {"TfrmAvvio",       "TfrmAnagrafica",   "TfrmAutoparco",   "TfrmMenuScadenze",
                                  "TfrmMenuRegistro", "TfrmRegistro",     "TfrmScadenzario", "TfrmChilometrico",
                                  "TfrmServizi",     "TfrmMenuRiepCosti", "TfrmStatistiche"};

@@ -159,11 +159,13 @@ void GuiHarness::activate(QWidget *w)
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-QWidget *GuiHarness::login()
+QWidget *GuiHarness::login(const std::function<void(QWidget *)> &shown)
 {
     auto *login = form<TfrmPassword>("TfrmPassword");
     Application::showLogin();
     activate(login);
+    if (shown)
+        shown(login);
     QTest::keyClicks(login->txtPassword, QStringLiteral("quindora"));
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     return form("TfrmAvvio");

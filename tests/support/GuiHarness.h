@@ -31,8 +31,9 @@ public:
     T *form(const char *name) const;
     // Shows a window and waits until it has the focus.
     static void activate(QWidget *w);
-    // Logs in with the factory password and returns the hub.
-    QWidget *login();
+    // Logs in with the factory password and returns the hub; `shown` sees
+    // the login window first.
+    QWidget *login(const std::function<void(QWidget *)> &shown = {});
 
 private:
     QTemporaryDir m_dir;
