@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -98,12 +99,66 @@ protected:
     }
 };
 
+// A drop-down list as a screen reader reads it: named by its label, its
+// choice as its value (on this desktop Qt would name it by the choice).
+class ComboInterface : public QAccessibleWidget
+{
+public:
+    explicit ComboInterface(QComboBox *combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // The list it opens, then the line typed into when it has one.
+    int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->lineEdit())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == combo()->view())
+            return 0;
+        return combo()->lineEdit() && child->object() == combo()->lineEdit() ? 1 : -1;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+    }
+
+private:
+    QComboBox *combo() const { return static_cast<QComboBox *>(object()); }
+};
+
 // The program's own windows are plain widgets, which a screen reader would
 // take for a pane: they are windows, named by their titles.
-QAccessibleInterface *windowInterface(const QString &className, QObject *object)
+QAccessibleInterface *programInterface(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("FormWindow") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("FormWindow"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (className == QLatin1String("QComboBox"))
+        return new ComboInterface(static_cast<QComboBox *>(object));
     return nullptr;
 }
 
@@ -112,7 +167,7 @@ void installKeyboardConventions()
     static QPointer<EnterPressesButton> filter;
     if (filter || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QAccessible::installFactory(windowInterface);
+    QAccessible::installFactory(programInterface);
     filter = new EnterPressesButton;
     filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);

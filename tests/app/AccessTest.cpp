@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -91,6 +92,9 @@ void walk(QAccessibleInterface *node, const QString &window, QStringList &faults
                                                         : QStringLiteral("?"));
         if (isControl(c->role()) && name.isEmpty())
             faults << what + QStringLiteral(": no name");
+        if (c->role() == QAccessible::ComboBox && !name.isEmpty() && name == c->text(QAccessible::Value).trimmed()
+            && !qobject_cast<QComboBox *>(w)->currentText().isEmpty())
+            faults << what + QStringLiteral(": named by its value «%1»").arg(name);
         if (c->state().focusable && isControl(c->role())) {
             if (w && (w->width() < 4 || w->height() < 4))
                 faults << what + QStringLiteral(": takes the focus unseen");
@@ -109,9 +113,19 @@ void walk(QAccessibleInterface *node, const QString &window, QStringList &faults
     }
 }
 
+// A window and the face it shows (a module's start face or its card).
+QString faceOf(QWidget *window)
+{
+    QString face = QLatin1String(window->metaObject()->className());
+    for (QFrame *f : window->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        if (f->isVisible() && f->objectName().startsWith(QLatin1String("pan")))
+            face += QLatin1Char('/') + f->objectName();
+    return face;
+}
+
 void walkWindow(QWidget *window, QStringList &faults, QSet<QString> &walked)
 {
-    const QString title = QLatin1String(window->metaObject()->className());
+    const QString title = faceOf(window);
     if (walked.contains(title))
         return;
     walked.insert(title);
@@ -200,6 +214,8 @@ private slots:
                 if (!b->isVisible() || !b->isEnabled() || endsTheRun(window, b) || b->inherits("QCheckBox") || b->inherits("QRadioButton"))
                     continue;
                 b->click();
+                if (window->isVisible())
+                    walkWindow(window, faults, walked);
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (top->isVisible() && top != window)
                         walkWindow(top, faults, walked);
