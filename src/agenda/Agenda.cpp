@@ -10,10 +10,13 @@
 #include "kmschedule/KmRecord.h"
 #include "maintenance/AppointmentRecord.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -553,9 +556,10 @@ Entry Entries::at(qsizetype i) const
     return e;
 }
 
-QString Entry::uid() const
+QString Entry::uid(const QString &folder) const
 {
-    return QStringLiteral("%1-%2-%3@quindora").arg(QString::fromLatin1(tag), archive).arg(position);
+    const QString local = QStringLiteral("%1-%2-%3").arg(QString::fromLatin1(tag), archive).arg(position);
+    return folder.isEmpty() ? local + QStringLiteral("@quindora") : QStringLiteral("%1@%2.quindora").arg(local, folder);
 }
 
 namespace {
@@ -622,6 +626,30 @@ Options savedOptions(const QDate &today)
     } catch (const std::exception &) {
     }
     return o;
+}
+
+QString folderIdentifier()
+{
+    const QString path = PasswordStore::defaultPath();
+    try {
+        QByteArray ini = QFileInfo::exists(path) ? SafeFile::readSmall(path, 1 << 16) : QByteArray();
+        QByteArray id = PasswordStore::valueOf(ini, kSection, "Identificativo").trimmed();
+        const auto valid = [](const QByteArray &v) {
+            return v.size() == 32 && std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        };
+        if (valid(id))
+            return QString::fromLatin1(id);
+        quint32 random[4];
+        QRandomGenerator::system()->fillRange(random);
+        id = QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex();
+        SafeFile::replaceWhole(path, PasswordStore::withValue(ini, kSection, "Identificativo", id));
+        // Two programs making it at once: the one kept is the one both use.
+        const QByteArray kept = PasswordStore::valueOf(SafeFile::readSmall(path, 1 << 16), kSection, "Identificativo").trimmed();
+        return QString::fromLatin1(valid(kept) ? kept : id);
+    } catch (const std::exception &) {
+        const QByteArray where = QFileInfo(path).absolutePath().toUtf8();
+        return QString::fromLatin1(QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(32));
+    }
 }
 
 void saveOptions(const Options &options)

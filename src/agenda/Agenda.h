@@ -31,8 +31,9 @@ struct Entry {
     const char *tag = "";      // which deadline of the record
 
     bool withinNotice() const { return !overdue && daysLeft <= notice; }
-    // The same for the same deadline at every export.
-    QString uid() const;
+    // The same for the same deadline at every export; with `folder`, the
+    // identifier of the archive folder, unlike any other folder's.
+    QString uid(const QString &folder = {}) const;
 };
 
 struct Options {
@@ -115,7 +116,18 @@ constexpr qint64 kMaxKmMargin = 999999999;
 
 namespace Agenda {
 // An iCalendar file of the entries: one all-day event each, with an alarm
-// at its notice days, a UID that stays the same for the same deadline, and
-// `stamp` as the time it was made.
-QByteArray toICalendar(const Entries &entries, const QDateTime &stamp);
+// at its notice days and one on the day, a UID that stays the same for the
+// same deadline of the same archive folder (`folder`, its identifier), and
+// `stamp` as the time it was made. A deadline the format cannot date is left
+// out and counted in `leftOut`.
+struct Calendar {
+    QByteArray text;
+    int leftOut = 0;
+};
+Calendar toICalendar(const Entries &entries, const QDateTime &stamp, const QString &folder);
+
+// A random identifier of the archive folder, made at its first use and kept
+// in the folder's settings; one derived from the folder's path when the
+// settings cannot be written.
+QString folderIdentifier();
 }

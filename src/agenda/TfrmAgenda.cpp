@@ -200,7 +200,14 @@ void TfrmAgenda::showEvent(QShowEvent *e)
     SmallWindow::showEvent(e);
     if (e->spontaneous())
         return;
-    const Agenda::Options saved = Agenda::savedOptions(Clock::today());
+    Agenda::Options saved = Agenda::savedOptions(Clock::today());
+    if (m_within >= 0) {
+        saved.days = m_within;
+        txtGiorni->setText(QString::number(saved.days));
+        txtMargine->setText(QString::number(saved.kmMargin));
+        load(saved);
+        return;
+    }
     txtGiorni->setText(QString::number(saved.days));
     txtMargine->setText(QString::number(saved.kmMargin));
     btnAggiornaClick();
@@ -226,6 +233,11 @@ void TfrmAgenda::btnAggiornaClick()
     txtGiorni->setText(QString::number(options.days));
     txtMargine->setText(QString::number(options.kmMargin));
     Agenda::saveOptions(options);
+    load(options);
+}
+
+void TfrmAgenda::load(const Agenda::Options &options)
+{
     const Agenda::Result found = Agenda::collect(options);
     m_entries = found.entries;
     m_model->setEntries(m_entries);
@@ -315,13 +327,17 @@ void TfrmAgenda::btnCalendarioClick()
         return;
     if (!path.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
         path += QStringLiteral(".ics");
+    Agenda::Calendar calendar;
     try {
-        SafeFile::replaceWhole(path, Agenda::toICalendar(m_entries, Clock::now()));
+        calendar = Agenda::toICalendar(m_entries, Clock::now(), Agenda::folderIdentifier());
+        SafeFile::replaceWhole(path, calendar.text);
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(AgendaText::kCalendarFailed));
         return;
     }
-    Platform::notice(this, Platform::MessageKind::Information, QString::fromUtf8(AgendaText::kCalendarSaved));
+    const QString leftOut = excludedNotice(calendar.leftOut);
+    Platform::notice(this, Platform::MessageKind::Information,
+                     QString::fromUtf8(AgendaText::kCalendarSaved) + (leftOut.isEmpty() ? QString() : QLatin1Char(' ') + leftOut));
 }
 
 QString TfrmAgenda::dueSoonText(const QDate &today)
@@ -331,5 +347,5 @@ QString TfrmAgenda::dueSoonText(const QDate &today)
     const qsizetype n = Agenda::count(o);
     if (n == 0)
         return {};
-    return n == 1 ? QStringLiteral("1 scadenza entro 7 giorni") : QStringLiteral("%1 scadenze entro 7 giorni").arg(n);
+    return n == 1 ? QStringLiteral("1 scadenza entro 7 giorni") : QStringLiteral("%1 scadenze entro 7 giorni").arg(FormRules::countText(n));
 }

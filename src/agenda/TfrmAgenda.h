@@ -22,6 +22,10 @@ public:
     QLabel *lblEsclusi;
     const Agenda::Entries &entries() const { return m_entries; }
 
+    // Opened from the hub's line: shows the deadlines within `days`, the
+    // rows the line counted, leaving the remembered choice as it is.
+    void showWithin(int days) { m_within = days; }
+
     // Reads the archives again with the days and margin typed.
     void btnAggiornaClick();
     void btnStampaClick();
@@ -39,7 +43,9 @@ protected:
 
 private:
     Agenda::Options typedOptions() const;
+    void load(const Agenda::Options &options);
     Agenda::Entries m_entries;
+    int m_within = -1;
     AgendaModel *m_model;
 };
 

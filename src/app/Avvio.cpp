@@ -110,9 +110,13 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     lblScadenze->setAlignment(Qt::AlignCenter);
     lblScadenze->setFont(FormKit::verdana(15, true));
     lblScadenze->hide();
-    const auto openAgenda = [this] { Platform::runFresh<TfrmAgenda>(this); };
-    connect(agenda, &ClickPicture::clicked, this, openAgenda);
-    connect(lblScadenze, &LinkLabel::activated, this, openAgenda);
+    connect(agenda, &ClickPicture::clicked, this, [this] { Platform::runFresh<TfrmAgenda>(this); });
+    // The line opens the agenda on the deadlines it counted.
+    connect(lblScadenze, &LinkLabel::activated, this, [this] {
+        TfrmAgenda dlg(this);
+        dlg.showWithin(7);
+        Platform::runModal(&dlg);
+    });
     // Copies of safety: their line under the subtitle, their window beside the exit.
     m_copies = new CopyRunner(this);
     auto *lblCopie = new QLabel(pan);

@@ -372,4 +372,12 @@ int compareDecimal(QStringView a, QStringView b, bool *ok)
 }
 
 
+QString countText(qint64 count)
+{
+    QString digits = QString::number(count < 0 ? -count : count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char('.'));
+    return count < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 } // namespace FormRules

@@ -13,6 +13,9 @@ QString shortestDecimal(double value);
 // for anything else (a letter, an exponent, a point, two commas).
 bool parseDecimal(QStringView text, double *value);
 
+// A count as the program shows it to people: "148.328".
+QString countText(qint64 count);
+
 // Kilometre fields on leaving: empty or unreadable gives "0", otherwise the
 // value rounded half up to a whole number. Both rules work on the digits as
 // typed, so any length is exact.

@@ -145,7 +145,7 @@ void checkTarget(const QString &path)
     }
 }
 
-Writer::Writer(const QString &path, bool durable)
+Writer::Writer(const QString &path, bool durable, bool secret)
     : m_durable(durable)
 {
     checkTarget(path);
@@ -158,6 +158,10 @@ Writer::Writer(const QString &path, bool durable)
         mode = st.st_mode & 07777;
     else if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 && (st.st_mode & S_ISGID))
         mode = 0664;
+    else if (secret)
+        mode = 0660;
+    if (secret)
+        mode &= 0770;
     // Beside the file, so that the rename stays on one file system.
     m_temp = m_target + ".XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
@@ -286,6 +290,13 @@ bool Writer::commitNew(const QString &path)
 void replaceWhole(const QString &path, const QByteArray &bytes)
 {
     Writer out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+void replaceSecret(const QString &path, const QByteArray &bytes)
+{
+    Writer out(path, true, true);
     out.write(bytes);
     out.commit();
 }

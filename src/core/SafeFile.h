@@ -43,7 +43,9 @@ public:
     // `durable`: flushed to the disk before the rename, so that a crash
     // leaves the old file or the new one whole. A file the program can make
     // again at any time (an export) may skip that wait.
-    explicit Writer(const QString &path, bool durable = true);
+    // `secret`: a file of credentials, never readable by others than the
+    // owner and the group (0660 when new).
+    explicit Writer(const QString &path, bool durable = true, bool secret = false);
     ~Writer() override;
     // Throws FileError when anything written was lost or the rename fails.
     void commit();
@@ -77,6 +79,8 @@ private:
 // Replaces the file with `bytes` as a whole through a Writer; throws
 // FileError.
 void replaceWhole(const QString &path, const QByteArray &bytes);
+// The same for a file of credentials (see Writer).
+void replaceSecret(const QString &path, const QByteArray &bytes);
 
 // Test seam: the next writes of the calling thread fail, as on a full
 // disk, after `bytes` more bytes have been written (-1: never).

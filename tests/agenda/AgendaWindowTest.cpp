@@ -5,6 +5,7 @@
 #include "core/ArchiveFile.h"
 #include "core/Clock.h"
 #include "core/RecordLayout.h"
+#include "drivers/DriverRecord.h"
 #include "fleet/VehicleRecord.h"
 #include "kit/CardForm.h"
 #include "kit/FormKit.h"
@@ -16,6 +17,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSet>
+#include <QMap>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
@@ -66,7 +71,7 @@ QBrush background(QTableView *grid, int row)
 }
 
 // What a second, independent reader of the iCalendar format finds in the
-// file: one line per event, uid|start|end|summary|trigger.
+// file: one line per event, uid|start|end|summary|triggers.
 QStringList eventsReadBack(const QString &ics)
 {
     QProcess p;
@@ -76,10 +81,10 @@ cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
 assert cal['VERSION'] == '2.0', cal['VERSION']
 for ev in cal.walk('VEVENT'):
     alarms = ev.walk('VALARM')
-    assert len(alarms) == 1 and alarms[0]['ACTION'] == 'DISPLAY'
+    assert all(a['ACTION'] == 'DISPLAY' for a in alarms)
     assert ev.get('DTSTAMP') is not None
     print('|'.join([str(ev['UID']), ev['DTSTART'].dt.isoformat(), ev['DTEND'].dt.isoformat(), str(ev['SUMMARY']),
-                    str(alarms[0]['TRIGGER'].dt)]))
+                    ' '.join(str(a['TRIGGER'].dt) for a in alarms)]))
 )"), ics});
     p.waitForFinished(30000);
     if (p.exitCode() != 0)
@@ -121,22 +126,22 @@ private slots:
         h.script.onModal = [&](QDialog *d) {
             auto *a = qobject_cast<TfrmAgenda *>(d);
             QVERIFY(a);
-            QCOMPARE(a->txtGiorni->text(), QStringLiteral("30"));
+            QCOMPARE(a->txtGiorni->text(), QStringLiteral("30"));   // the first time
             dates = column(a->grdAgenda, 0);
             days = column(a->grdAgenda, 1);
             plates = column(a->grdAgenda, 3);
             overdue = background(a->grdAgenda, 0);
             near = background(a->grdAgenda, 1);
             later = background(a->grdAgenda, int(dates.size()) - 1);
-            // Fewer days, typed and confirmed with Enter: remembered.
+            // No days ahead, typed and confirmed with Enter: remembered.
             a->txtGiorni->setFocus();
             a->txtGiorni->selectAll();
-            QTest::keyClicks(a->txtGiorni, QStringLiteral("7"));
+            QTest::keyClicks(a->txtGiorni, QStringLiteral("0"));
             QTest::keyClick(a->txtGiorni, Qt::Key_Return);
-            QCOMPARE(a->grdAgenda->model()->rowCount(), 4);
+            QCOMPARE(a->grdAgenda->model()->rowCount(), 3);
             d->reject();
         };
-        QTest::mouseClick(line, Qt::LeftButton);
+        click(child(hub, "imgAgenda"));
         QCOMPARE(dates, (QStringList{QStringLiteral("27/12/2024"), QStringLiteral("28/12/2024"), QStringLiteral("02/01/2025"),
                                      QStringLiteral("04/01/2025"), QStringLiteral("05/01/2025"), QStringLiteral("27/01/2025")}));
         QCOMPARE(days, (QStringList{QStringLiteral("-1 SCADUTA"), QStringLiteral("0 IN SCADENZA"), QStringLiteral("5 IN SCADENZA"),
@@ -144,13 +149,19 @@ private slots:
         QCOMPARE(plates.at(2), QStringLiteral("(CAL1)"));
         QVERIFY(overdue != near && near != later && overdue != later);
 
-        int shownDays = 0;
+        // The line opens on the rows it counted, whatever was chosen last,
+        // and leaves that choice as it was.
+        int shownDays = -1, rows = -1;
         h.script.onModal = [&](QDialog *d) {
             shownDays = qobject_cast<TfrmAgenda *>(d)->txtGiorni->text().toInt();
+            rows = qobject_cast<TfrmAgenda *>(d)->grdAgenda->model()->rowCount();
             d->reject();
         };
-        click(child(hub, "imgAgenda"));
+        QTest::mouseClick(line, Qt::LeftButton);
         QCOMPARE(shownDays, 7);
+        QCOMPARE(rows, 4);
+        click(child(hub, "imgAgenda"));
+        QCOMPARE(shownDays, 0);
     }
 
     void nothingNearShowsNoLine()
@@ -237,7 +248,7 @@ private slots:
                 QTest::mouseClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(a->grdAgenda->viewport(), Qt::LeftButton, {}, cell.center());
             };
-            QTest::mouseClick(child<QLabel>(hub, "lblScadenze"), Qt::LeftButton);
+            click(child(hub, "imgAgenda"));
             auto *card = h.form<CardForm>(form);
             QVERIFY(card->isVisible());
             QVERIFY(!hub->isVisible());
@@ -246,6 +257,77 @@ private slots:
             card->close();
             QVERIFY(hub->isVisible());
         }
+    }
+
+    // Hostile texts and far dates, read back by two other implementations;
+    // two archive folders' deadlines never share a UID.
+    void theCalendarFileStaysReadableWhateverTheRecordsHold()
+    {
+        Clock::setFixed(QDateTime(QDate(2999, 12, 20), QTime(9, 0)));
+        const QString accents(50, QChar(0xE0));   // à, the whole field
+        const auto exportOf = [&](GuiHarness &h) {
+            append(VehicleRecord::path(), VehicleRecord::layout(),
+                   {{"txtMarca", "Fiat\r\nPanda"}, {"txtModello", "Pun\x01to\x07"}, {"txtTarga", "ZZ999ZZ"}, {"txtScadRevisione", "31/12/2999"}});
+            append(AppointmentRecord::path(u"2999"), AppointmentRecord::layout(),
+                   {{"txtGiorno", "28"}, {"txtMese", "Dicembre"}, {"lblAnno", "2999"}, {"txtAvviso", "3"}, {"chkEffettuata", "No"},
+                    {"txtManutenzione", accents.toUtf8().constData()}, {"txtTarga", "AA1"}});
+            append(AppointmentRecord::path(u"3000"), AppointmentRecord::layout(),
+                   {{"txtGiorno", "05"}, {"txtMese", "Gennaio"}, {"lblAnno", "3000"}, {"txtAvviso", "0"}, {"chkEffettuata", "No"},
+                    {"txtManutenzione", "Tagliando"}, {"txtTarga", "AA2"}});
+            append(DriverRecord::path(), DriverRecord::layout(), {{"txtConducente", "Verdi Anna"}, {"txtScadeCarta", "30/12/2999"}});
+            const Agenda::Calendar c = Agenda::toICalendar(Agenda::collect({Clock::today(), 30, 1000}).entries, Clock::now(),
+                                                           Agenda::folderIdentifier());
+            const QString path = h.file(QStringLiteral("scadenze.ics"));
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(c.text);
+            f.close();
+            return std::pair{c.leftOut, path};
+        };
+        GuiHarness one(QStringLiteral("ufficio1"));
+        const auto [leftOut, ics] = exportOf(one);
+        QCOMPARE(leftOut, 1);   // 5 January 3000
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, json, icalendar, vobject
+data = open(sys.argv[1], 'rb').read()
+a = [[str(e['UID']), str(e['SUMMARY']), str(e['DESCRIPTION']), len(e.walk('VALARM'))]
+     for e in icalendar.Calendar.from_ical(data).walk('VEVENT')]
+b = [[e.uid.value, e.summary.value, e.description.value, len(e.contents.get('valarm', []))]
+     for e in vobject.readOne(data.decode('utf-8')).vevent_list]
+assert a == b, (a, b)
+print(json.dumps(a))
+)"), ics});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QJsonArray events = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(events.size(), 3);
+        QMap<QString, QJsonArray> byTitle;
+        for (const QJsonValue &e : events)
+            byTitle.insert(e.toArray().at(1).toString().section(QLatin1Char(' '), 0, 0), e.toArray());
+        // Line breaks kept, other control characters left out.
+        QVERIFY(byTitle.value(QStringLiteral("Revisione")).at(2).toString().contains(QStringLiteral("Fiat\nPanda Punto (ZZ999ZZ)")));
+        // Fifty accented letters folded across lines come back whole.
+        QVERIFY(byTitle.value(accents).at(1).toString().startsWith(accents + QStringLiteral(" - ")));
+        QCOMPARE(byTitle.value(accents).at(3).toInt(), 2);   // at its notice and on the day
+        // A payment card's title names its driver, its description says what once.
+        const QJsonArray card = byTitle.value(QStringLiteral("Scadenza"));
+        QVERIFY2(card.at(1).toString().endsWith(QStringLiteral(" - Verdi Anna")), qPrintable(card.at(1).toString()));
+        QCOMPARE(card.at(2).toString().count(card.at(1).toString().section(QStringLiteral(" - "), 0, 0)), 1);
+
+        // The same folder keeps its UIDs; another office's never meets them.
+        const QString folder = Agenda::folderIdentifier();
+        QCOMPARE(Agenda::folderIdentifier(), folder);
+        for (const QJsonValue &e : events)
+            QVERIFY(e.toArray().at(0).toString().endsWith(QLatin1Char('@') + folder + QStringLiteral(".quindora")));
+        GuiHarness two(QStringLiteral("ufficio2"));
+        const auto [otherLeftOut, otherIcs] = exportOf(two);
+        QFile otherFile(otherIcs);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray other = otherFile.readAll();
+        QVERIFY(!other.contains(folder.toLatin1()));
+        for (const QJsonValue &e : events)
+            QVERIFY(!other.contains(e.toArray().at(0).toString().toUtf8()));
     }
 
     void theCalendarFileReadsBackInAnotherImplementationWithStableUids()
@@ -269,9 +351,10 @@ private slots:
         exportCalendar();
         QCOMPARE(h.script.lastText(), QString::fromUtf8(AgendaText::kCalendarSaved));
         const QStringList first = eventsReadBack(ics + QStringLiteral(".ics"));
+        const QString folder = Agenda::folderIdentifier();
         QCOMPARE(first, (QStringList{
-                            QStringLiteral("revisione-Parco_Automezzi.pro-1@quindora|2024-02-29|2024-03-01|Revisione - Iveco Daily (BISESTILE)|-7 days, 0:00:00"),
-                            QStringLiteral("manutenzione-2024.sca-1@quindora|2024-03-01|2024-03-02|Revisione impianto \u00e0 gas - (CAL3)|-3 days, 0:00:00"),
+                            QStringLiteral("revisione-Parco_Automezzi.pro-1@%1.quindora|2024-02-29|2024-03-01|Revisione - Iveco Daily (BISESTILE)|-7 days, 0:00:00 0:00:00").arg(folder),
+                            QStringLiteral("manutenzione-2024.sca-1@%1.quindora|2024-03-01|2024-03-02|Revisione impianto \u00e0 gas - (CAL3)|-3 days, 0:00:00 0:00:00").arg(folder),
                         }));
 
         // The deadline moves; exported again, the same event is updated, not doubled.
@@ -295,7 +378,7 @@ private slots:
         uids2.sort();
         QCOMPARE(uids2, uids1);
         QVERIFY(second.contains(QStringLiteral(
-            "revisione-Parco_Automezzi.pro-1@quindora|2024-03-01|2024-03-02|Revisione - Iveco Daily (BISESTILE)|-7 days, 0:00:00")));
+            "revisione-Parco_Automezzi.pro-1@%1.quindora|2024-03-01|2024-03-02|Revisione - Iveco Daily (BISESTILE)|-7 days, 0:00:00 0:00:00").arg(folder)));
     }
 };
 

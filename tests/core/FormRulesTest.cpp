@@ -180,3 +180,11 @@ TEST(FormRules, YearMustBeFourDigits)
     EXPECT_TRUE(FormRules::isYear(u"2024"));
     EXPECT_TRUE(FormRules::isYear(u"0000"));
 }
+
+TEST(FormRules, CountsShownToPeopleGroupThousands)
+{
+    const std::pair<qint64, const char *> cases[] = {{0, "0"},           {999, "999"},         {1000, "1.000"},
+                                                     {148328, "148.328"}, {1234567, "1.234.567"}, {-1234, "-1.234"}};
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(FormRules::countText(n), QString::fromLatin1(text)) << n;
+}

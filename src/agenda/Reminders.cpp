@@ -1,0 +1,286 @@
+#include "agenda/Reminders.h"
+
+#include "core/ArchiveFile.h"
+#include "core/FormRules.h"
+#include "core/PasswordStore.h"
+#include "core/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Reminders {
+
+namespace {
+
+const QByteArray kSection = "Posta";
+
+QByteArray securityWord(Security s)
+{
+    switch (s) {
+    case Security::None: return "nessuna";
+    case Security::Ssl: return "ssl";
+    case Security::StartTls: break;
+    }
+    return "starttls";
+}
+
+QString text(const QByteArray &ini, const char *key)
+{
+    return QString::fromUtf8(PasswordStore::valueOf(ini, kSection, key)).trimmed();
+}
+
+int number(const QByteArray &ini, const char *key, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int n = text(ini, key).toInt(&ok);
+    return ok && n >= low && n <= high ? n : fallback;
+}
+
+// Room for the whole settings file, never a runaway read.
+constexpr qint64 kLargestSettings = 1 << 16;
+
+QString htmlEscaped(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+// Base64 in lines of 76, as mail bodies are written.
+QByteArray base64Lines(const QByteArray &bytes)
+{
+    const QByteArray b = bytes.toBase64();
+    QByteArray out;
+    out.reserve(b.size() + b.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        out += b.mid(i, 76) + "\r\n";
+    return out;
+}
+
+// A header value with letters beyond ASCII: an encoded word.
+QByteArray headerText(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return ascii ? utf8 : "=?utf-8?B?" + utf8.toBase64() + "?=";
+}
+
+QString lineOf(const Agenda::Entry &e)
+{
+    QStringList parts{FormRules::formatDate(e.date), Agenda::daysText(e), Agenda::kindText(e.kind)};
+    if (!e.vehicle.isEmpty())
+        parts << e.vehicle;
+    parts << e.what;
+    if (!e.driver.isEmpty())
+        parts << e.driver;
+    return parts.join(QStringLiteral(" - "));
+}
+
+} // namespace
+
+QString settingsPath()
+{
+    return archivePath(QStringLiteral("Promemoria.ini"));
+}
+
+Settings parseSettings(const QByteArray &ini)
+{
+    Settings s;
+    s.server = text(ini, "Server");
+    const QString security = text(ini, "Sicurezza").toLower();
+    s.security = security == QLatin1String("nessuna") ? Security::None
+        : security == QLatin1String("ssl")             ? Security::Ssl
+                                                       : Security::StartTls;
+    s.port = number(ini, "Porta", s.security == Security::Ssl ? 465 : s.security == Security::None ? 25 : 587, 1, 65535);
+    s.user = text(ini, "Utente");
+    s.password = QString::fromUtf8(PasswordStore::valueOf(ini, kSection, "Password"));
+    s.sender = text(ini, "Mittente");
+    parseRecipients(text(ini, "Destinatari"), &s.recipients);
+    s.days = number(ini, "Giorni", s.days, 0, Agenda::kMaxDays);
+    s.hour = number(ini, "Ora", s.hour, 0, 23);
+    s.verifyCertificate = text(ini, "CertificatoVerificato") != QLatin1String("0");
+    return s;
+}
+
+QByteArray withSettings(const QByteArray &ini, const Settings &s)
+{
+    QByteArray out = ini;
+    const auto set = [&out](const char *key, const QByteArray &value) { out = PasswordStore::withValue(out, kSection, key, value); };
+    set("Server", s.server.toUtf8());
+    set("Porta", QByteArray::number(s.port));
+    set("Sicurezza", securityWord(s.security));
+    set("Utente", s.user.toUtf8());
+    set("Password", s.password.toUtf8());
+    set("Mittente", s.sender.toUtf8());
+    set("Destinatari", s.recipients.join(QStringLiteral(", ")).toUtf8());
+    set("Giorni", QByteArray::number(s.days));
+    set("Ora", QByteArray::number(s.hour));
+    set("CertificatoVerificato", s.verifyCertificate ? "1" : "0");
+    return out;
+}
+
+Settings loadSettings()
+{
+    const QString path = settingsPath();
+    if (!QFileInfo::exists(path))
+        return {};
+    return parseSettings(SafeFile::readSmall(path, kLargestSettings));
+}
+
+void saveSettings(const Settings &settings)
+{
+    const QString path = settingsPath();
+    const QByteArray ini = QFileInfo::exists(path) ? SafeFile::readSmall(path, kLargestSettings) : QByteArray();
+    SafeFile::replaceSecret(path, withSettings(ini, settings));
+}
+
+bool parseRecipients(const QString &text, QStringList *addresses)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+\\.[^@\\s<>,;\"]+$"));
+    addresses->clear();
+    bool ok = true;
+    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        const QString a = part.trimmed();
+        if (a.isEmpty())
+            continue;
+        if (!address.match(a).hasMatch())
+            ok = false;
+        else if (!addresses->contains(a, Qt::CaseInsensitive))
+            addresses->append(a);
+    }
+    return ok;
+}
+
+QString stateText(State state)
+{
+    return state == State::Overdue ? QStringLiteral("scaduta") : QStringLiteral("in scadenza");
+}
+
+QString Journal::path()
+{
+    return archivePath(QStringLiteral("Promemoria_inviati.txt"));
+}
+
+QString Journal::key(const Change &c, const QString &recipient)
+{
+    return QStringList{c.entry.uid(), c.state == State::Overdue ? QStringLiteral("scaduta") : QStringLiteral("preavviso"),
+                       FormRules::formatDate(c.entry.date), recipient.toLower()}
+        .join(QLatin1Char('\t'));
+}
+
+Journal Journal::load()
+{
+    Journal j;
+    QFile f(path());
+    if (!f.exists())
+        return j;
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError("cannot read the journal of reminders");
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() >= 4)
+            j.m_sent.insert(fields.mid(0, 4).join(QLatin1Char('\t')));
+    }
+    return j;
+}
+
+bool Journal::sent(const Change &change, const QString &recipient) const
+{
+    return m_sent.contains(key(change, recipient));
+}
+
+void Journal::record(const QVector<Change> &changes, const QString &recipient, const QDateTime &when)
+{
+    QByteArray lines;
+    for (const Change &c : changes) {
+        const QString k = key(c, recipient);
+        lines += (k + QLatin1Char('\t') + when.toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
+        m_sent.insert(k);
+    }
+    // One write at the end of the file, then to the disk: a journal line
+    // is there whole or not at all.
+    const QByteArray name = QFile::encodeName(path());
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+    if (fd < 0)
+        throw FileError("cannot write the journal of reminders");
+    const bool ok = ::write(fd, lines.constData(), size_t(lines.size())) == lines.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        throw FileError("cannot write the journal of reminders");
+}
+
+QVector<Change> changesFor(const Agenda::Entries &entries, const Journal &journal, const QString &recipient)
+{
+    QVector<Change> out;
+    for (const Agenda::Entry &e : entries) {
+        if (!e.overdue && !e.withinNotice())
+            continue;
+        const Change c{e, e.overdue ? State::Overdue : State::Notice};
+        if (!journal.sent(c, recipient))
+            out.append(c);
+    }
+    return out;
+}
+
+QString subjectOf(const QVector<Change> &changes)
+{
+    return changes.size() == 1 ? QStringLiteral("Quindora: 1 scadenza da ricordare")
+                               : QStringLiteral("Quindora: %1 scadenze da ricordare").arg(FormRules::countText(changes.size()));
+}
+
+QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes,
+                   const Agenda::Entries &entries, const QByteArray &calendar, const QDateTime &when,
+                   const QByteArray &messageId)
+{
+    const QString within = settings.days == 1 ? QStringLiteral("entro 1 giorno") : QStringLiteral("entro %1 giorni").arg(settings.days);
+    QStringList text{QStringLiteral("Promemoria delle scadenze del parco automezzi."), QString(),
+                     QStringLiteral("Da ricordare da oggi:")};
+    QString html = QStringLiteral("<html><body style=\"font-family: sans-serif\"><p>Promemoria delle scadenze del parco automezzi.</p>"
+                                  "<p><b>Da ricordare da oggi:</b></p><ul>");
+    for (const Change &c : changes) {
+        text << QStringLiteral("- ") + lineOf(c.entry);
+        html += QStringLiteral("<li>") + htmlEscaped(lineOf(c.entry)) + QStringLiteral("</li>");
+    }
+    html += QStringLiteral("</ul>");
+    text << QString() << QStringLiteral("Tutte le scadenze superate o %1:").arg(within);
+    html += QStringLiteral("<p><b>Tutte le scadenze superate o %1:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
+                           "<tr><th>Data</th><th>Giorni</th><th>Tipo</th><th>Veicolo</th><th>Cosa</th><th>Conducente</th></tr>")
+                .arg(within);
+    for (const Agenda::Entry &e : entries) {
+        text << lineOf(e);
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
+                    .arg(FormRules::formatDate(e.date), htmlEscaped(Agenda::daysText(e)), Agenda::kindText(e.kind),
+                         htmlEscaped(e.vehicle), htmlEscaped(e.what), htmlEscaped(e.driver));
+    }
+    html += QStringLiteral("</table><p>Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).</p></body></html>");
+    text << QString() << QStringLiteral("Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).");
+
+    const QByteArray mixed = "=_q_mixed_" + messageId.left(40).toHex();
+    const QByteArray alternative = "=_q_alt_" + messageId.left(40).toHex();
+    QByteArray m;
+    m += "From: " + settings.sender.toUtf8() + "\r\n";
+    m += "To: " + recipient.toUtf8() + "\r\n";
+    m += "Subject: " + headerText(subjectOf(changes)) + "\r\n";
+    m += "Date: " + QLocale::c().toString(when.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + " +0000\r\n";
+    m += "Message-ID: <" + messageId + ">\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    m += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"\r\n\r\n";
+    m += "--" + mixed + "\r\n";
+    m += "Content-Type: multipart/alternative; boundary=\"" + alternative + "\"\r\n\r\n";
+    m += "--" + alternative + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    m += base64Lines(text.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    m += "--" + alternative + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    m += base64Lines(html.toUtf8());
+    m += "--" + alternative + "--\r\n";
+    m += "--" + mixed + "\r\nContent-Type: text/calendar; charset=utf-8; method=PUBLISH; name=\"Scadenze.ics\"\r\n"
+                        "Content-Disposition: attachment; filename=\"Scadenze.ics\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    m += base64Lines(calendar);
+    m += "--" + mixed + "--\r\n";
+    return m;
+}
+
+} // namespace Reminders

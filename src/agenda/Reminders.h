@@ -1,0 +1,88 @@
+#pragma once
+
+#include "agenda/Agenda.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Deadlines sent to people by e-mail: the settings an administrator may
+// also write by hand, the journal of what was sent, and the message.
+namespace Reminders {
+
+enum class Security { None, StartTls, Ssl };
+
+struct Settings {
+    QString server;
+    int port = 587;
+    Security security = Security::StartTls;
+    QString user;
+    QString password;
+    QString sender;
+    QStringList recipients;
+    int days = 30;                  // deadlines up to today + days
+    int hour = 7;                   // the daily run's hour
+    bool verifyCertificate = true;  // off only for an office server with its own certificate
+
+    bool isComplete() const { return !server.isEmpty() && !sender.isEmpty() && !recipients.isEmpty(); }
+};
+
+// "Promemoria.ini" in the archive folder, section [Posta].
+QString settingsPath();
+Settings parseSettings(const QByteArray &ini);
+// `ini` with the settings' keys set; its other lines kept.
+QByteArray withSettings(const QByteArray &ini, const Settings &settings);
+// Read from the archive folder; the defaults when there is no file.
+// Throws FileError when the file cannot be read.
+Settings loadSettings();
+// Written readable and writable by the owner and the group only.
+void saveSettings(const Settings &settings);
+
+// "a@b.it, c@d.it; e@f.it" to its addresses; false when one of them is not
+// an address.
+bool parseRecipients(const QString &text, QStringList *addresses);
+
+// What a deadline has become that is worth a message.
+enum class State { Notice, Overdue };
+QString stateText(State state);
+
+struct Change {
+    Agenda::Entry entry;
+    State state;
+};
+
+// What was sent: one line per deadline, state, date and recipient, kept in
+// the archive folder ("Promemoria_inviati.txt").
+class Journal
+{
+public:
+    static QString path();
+    // Throws FileError when the journal exists but cannot be read.
+    static Journal load();
+    bool sent(const Change &change, const QString &recipient) const;
+    // Lines for what was just sent, appended to the journal file and kept
+    // durable; throws FileError.
+    void record(const QVector<Change> &changes, const QString &recipient, const QDateTime &when);
+
+private:
+    static QString key(const Change &change, const QString &recipient);
+    QSet<QString> m_sent;
+};
+
+// The deadlines in `entries` that entered their notice or became overdue
+// and were not yet sent to `recipient`.
+QVector<Change> changesFor(const Agenda::Entries &entries, const Journal &journal, const QString &recipient);
+
+// The message for one recipient: what changed, then everything overdue or
+// due within the days, in date order; plain text and HTML, the deadlines'
+// calendar attached. RFC 5322, with `messageId` and `when` in its headers.
+QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes,
+                   const Agenda::Entries &entries, const QByteArray &calendar, const QDateTime &when,
+                   const QByteArray &messageId);
+// Its subject line, as people see it.
+QString subjectOf(const QVector<Change> &changes);
+
+} // namespace Reminders
