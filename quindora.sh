@@ -15,7 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n qt6-image-formats-plugins
   fonts-liberation2 fonts-dejavu-core
-  libsodium-dev libical-dev libxcb1-dev libzip-dev googletest libgtest-dev libbenchmark-dev python3-icalendar python3-vobject
+  libsodium-dev libical-dev libxcb1-dev libzip-dev googletest libgtest-dev libbenchmark-dev python3-icalendar python3-vobject python3-aiosmtpd python3-cryptography libcurl4-openssl-dev
   poppler-utils libreoffice-calc-nogui unzip
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   desktop-file-utils appstream dpkg-dev file

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Copie.h"
+#include "app/Promemoria.h"
 #include "core/ArchiveFile.h"
 #include "core/Installation.h"
 #include "kit/Forms.h"
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
     if ((argc == 2 && qstrcmp(argv[1], "--copia") == 0) || (argc == 3 && qstrcmp(argv[1], "--ripristina") == 0)) {
         QCoreApplication core(argc, argv);
         return argc == 2 ? copyCommand() : restoreCommand(QString::fromLocal8Bit(argv[2]));
+    }
+    // The deadlines sent by e-mail, from the timer or a shell.
+    if (argc == 2 && qstrcmp(argv[1], "--promemoria") == 0) {
+        QCoreApplication core(argc, argv);
+        return reminderCommand();
     }
     QApplication app(argc, argv);
     Application::setUp(app);

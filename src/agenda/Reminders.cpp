@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Reminders {
@@ -281,6 +283,117 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
     m += base64Lines(calendar);
     m += "--" + mixed + "--\r\n";
     return m;
+}
+
+Smtp::Account accountOf(const Settings &s)
+{
+    Smtp::Account a;
+    a.server = s.server;
+    a.port = s.port;
+    a.security = s.security;
+    a.user = s.user;
+    a.password = s.password;
+    a.verifyCertificate = s.verifyCertificate;
+    return a;
+}
+
+namespace {
+
+// Held while a run reads the journal, sends and writes it: two runs (two
+// copies of the program, or one and the timer) never send the same thing.
+class RunLock
+{
+public:
+    RunLock()
+    {
+        const QByteArray name = QFile::encodeName(archivePath(QStringLiteral(".Quindora-promemoria")));
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RunLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RunLock(const RunLock &) = delete;
+    RunLock &operator=(const RunLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray messageId(const QDateTime &when)
+{
+    quint32 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    return QByteArray::number(when.toSecsSinceEpoch()) + '.' + QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex()
+        + "@quindora";
+}
+
+} // namespace
+
+Outcome run(const QDateTime &now, const Sender &sendWith)
+{
+    Outcome out;
+    Settings settings;
+    try {
+        settings = loadSettings();
+    } catch (const std::exception &) {
+        return {false, 0, {QStringLiteral("impossibile leggere %1").arg(QFileInfo(settingsPath()).fileName())}};
+    }
+    if (!settings.isComplete())
+        return {false, 0, {QStringLiteral("promemoria non impostati: indicare server, mittente e destinatari in %1")
+                               .arg(QFileInfo(settingsPath()).fileName())}};
+    const RunLock lock;
+    if (!lock.held())
+        return {false, 0, {QStringLiteral("impossibile scrivere nella cartella degli archivi")}};
+    Journal journal;
+    try {
+        journal = Journal::load();
+    } catch (const std::exception &) {
+        return {false, 0, {QStringLiteral("impossibile leggere %1").arg(QFileInfo(Journal::path()).fileName())}};
+    }
+    Agenda::Options options = Agenda::savedOptions(now.date());
+    options.days = settings.days;
+    const Agenda::Result found = Agenda::collect(options);
+    if (!found.unreadable.isEmpty())
+        out.lines << QStringLiteral("impossibile leggere: %1").arg(found.unreadable.join(QStringLiteral(", ")));
+    const Sender send = sendWith ? sendWith : [](const Smtp::Account &a, const QString &from, const QString &to, const QByteArray &m) {
+        return Smtp::send(a, from, {to}, m);
+    };
+    const Smtp::Account account = accountOf(settings);
+    QByteArray calendar;
+    for (const QString &recipient : std::as_const(settings.recipients)) {
+        const QVector<Change> changes = changesFor(found.entries, journal, recipient);
+        if (changes.isEmpty())
+            continue;
+        if (calendar.isEmpty())
+            calendar = Agenda::toICalendar(found.entries, now, Agenda::folderIdentifier()).text;
+        const Smtp::Result r = send(account, settings.sender, recipient,
+                                    message(settings, recipient, changes, found.entries, calendar, now, messageId(now)));
+        if (!r.ok) {
+            out.ok = false;
+            out.lines << QStringLiteral("non inviato a %1: %2").arg(recipient, r.reason);
+            continue;
+        }
+        ++out.messages;
+        try {
+            journal.record(changes, recipient, now);
+        } catch (const std::exception &) {
+            out.ok = false;
+            out.lines << QStringLiteral("inviato a %1, ma impossibile annotarlo in %2").arg(recipient, QFileInfo(Journal::path()).fileName());
+            continue;
+        }
+        out.lines << (changes.size() == 1 ? QStringLiteral("inviato a %1: 1 scadenza").arg(recipient)
+                                          : QStringLiteral("inviato a %1: %2 scadenze").arg(recipient, FormRules::countText(changes.size())));
+    }
+    if (out.messages == 0 && out.ok)
+        out.lines << QStringLiteral("nessuna scadenza nuova da ricordare");
+    return out;
 }
 
 } // namespace Reminders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agenda/Agenda.h"
+#include "core/Smtp.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,11 +10,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Deadlines sent to people by e-mail: the settings an administrator may
 // also write by hand, the journal of what was sent, and the message.
 namespace Reminders {
 
-enum class Security { None, StartTls, Ssl };
+using Security = Smtp::Security;
 
 struct Settings {
     QString server;
@@ -84,5 +87,19 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
                    const QByteArray &messageId);
 // Its subject line, as people see it.
 QString subjectOf(const QVector<Change> &changes);
+
+Smtp::Account accountOf(const Settings &settings);
+
+// One reminder run: under the folder's reminder lock, each recipient gets
+// one message with what changed since it was last told, if anything did,
+// and the journal keeps what was sent. A send that fails is tried again at
+// the next run. `send` is the mail server (a test gives its own).
+struct Outcome {
+    bool ok = true;          // false: not configured, the folder not usable, or a send failed
+    int messages = 0;        // messages sent
+    QStringList lines;       // what was done, a line each, in words
+};
+using Sender = std::function<Smtp::Result(const Smtp::Account &, const QString &from, const QString &to, const QByteArray &message)>;
+Outcome run(const QDateTime &now, const Sender &send = {});
 
 } // namespace Reminders

@@ -202,15 +202,14 @@ void recoverInterruptedRestore()
 
 namespace {
 
-// A stopped restore first, as the window's start does.
+} // namespace
+
 void recoverFromShell(QTextStream &out)
 {
     const Backup::Recovery r = Backup::recover(archiveFolder(), Backup::folder());
     if (!r.message.isEmpty())
         out << r.message << Qt::endl;
 }
-
-} // namespace
 
 int copyCommand()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QTextStream;
+
 #include "kit/SmallWindow.h"
 
 #include <QDateTime>
@@ -75,6 +77,9 @@ void installRestoreWaitNotice();
 // The copies from a shell: "--copia" makes one now, "--ripristina FILE"
 // restores one (a path, or a name in the copies' folder), without
 // questions. Prints one line and returns the exit code.
+// A stopped restore put right first, as the window's start does; what was
+// done is written to `out`.
+void recoverFromShell(QTextStream &out);
 int copyCommand();
 int restoreCommand(const QString &file);
 

@@ -3,7 +3,7 @@
 #include "core/Backup.h"
 #include "fleet/VehicleRecord.h"
 
-#include "MakeRecord.h"
+#include "ReminderVehicles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +22,7 @@ protected:
     RemindersTest() { qputenv("QUINDORA_ARCHIVE_DIR", dir.path().toUtf8()); }
     ~RemindersTest() override { qunsetenv("QUINDORA_ARCHIVE_DIR"); }
 
-    static void vehicle(const char *plate, const char *revisione)
-    {
-        ArchiveFile f;
-        f.openOrCreate(VehicleRecord::path(), VehicleRecord::layout().size());
-        f.append(makeRecord(VehicleRecord::layout(), {{"txtMarca", "Fiat"}, {"txtModello", "Ducato"}, {"txtTarga", plate},
-                                                      {"txtScadRevisione", revisione}})
-                     .bytes());
-        f.close();
-    }
+    static void vehicle(const char *plate, const char *revisione) { appendVehicle(plate, revisione); }
     static Agenda::Entries entriesOn(const QDate &today) { return Agenda::collect({today, 30, 1000}).entries; }
 
     QTemporaryDir dir;
