@@ -1,5 +1,7 @@
 #include "agenda/TfrmAgenda.h"
 
+#include "agenda/TfrmPromemoria.h"
+
 #include "core/ArchiveFile.h"
 #include "core/Clock.h"
 #include "core/FormRules.h"
@@ -182,6 +184,7 @@ TfrmAgenda::TfrmAgenda(QWidget *parent)
     auto *stampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), QRect(20, y, 120, 36));
     auto *esporta = addButton(this, QStringLiteral("btnEsporta"), QStringLiteral("Esporta in Excel"), QRect(150, y, 160, 36));
     auto *calendario = addButton(this, QStringLiteral("btnCalendario"), QStringLiteral("Esporta calendario"), QRect(320, y, 170, 36));
+    auto *promemoria = addButton(this, QStringLiteral("btnPromemoria"), QStringLiteral("Promemoria via e-mail"), QRect(500, y, 200, 36));
     auto *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(kSize.width() - 140, y, 120, 36));
 
     connect(aggiorna, &QPushButton::clicked, this, &TfrmAgenda::btnAggiornaClick);
@@ -190,6 +193,7 @@ TfrmAgenda::TfrmAgenda(QWidget *parent)
     connect(stampa, &QPushButton::clicked, this, &TfrmAgenda::btnStampaClick);
     connect(esporta, &QPushButton::clicked, this, &TfrmAgenda::btnEsportaClick);
     connect(calendario, &QPushButton::clicked, this, &TfrmAgenda::btnCalendarioClick);
+    connect(promemoria, &QPushButton::clicked, this, [this] { Platform::runFresh<TfrmPromemoria>(this); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdAgenda, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     openOnEnter(grdAgenda, [this](const QModelIndex &index) { openRow(index.row()); });

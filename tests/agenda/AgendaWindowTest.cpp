@@ -1,6 +1,9 @@
 #include "GuiHarness.h"
+#include "MailServer.h"
 
 #include "agenda/TfrmAgenda.h"
+#include "agenda/Reminders.h"
+#include "agenda/TfrmPromemoria.h"
 #include "app/Avvio.h"
 #include "core/ArchiveFile.h"
 #include "core/Clock.h"
@@ -13,10 +16,13 @@
 #include "maintenance/Scadenzario.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QMap>
 #include <QJsonDocument>
@@ -217,6 +223,77 @@ private slots:
         QVERIFY2(unselected >= 3 && selected >= 3, qPrintable(QStringLiteral("%1 %2").arg(unselected).arg(selected)));
         // Without the focus, no mark round the line.
         QVERIFY(gridAlone < 3);
+    }
+
+    // The reminders set from the agenda: a field that is wrong says why, the
+    // password is kept but never shown again, and "Invia una prova" sends
+    // now without holding the window.
+    void theRemindersAreSetAndTriedFromTheAgenda()
+    {
+        GuiHarness h;
+        MailServer server({QStringLiteral("--tls"), QStringLiteral("--auth"), QStringLiteral("flotta:Segreta!42")});
+        QVERIFY(server.port() > 0);
+        QWidget *hub = h.login();
+        QStringList notices;
+        qint64 pressMs = -1;
+        h.script.onModal = [&](QDialog *d) {
+            if (qobject_cast<TfrmAgenda *>(d)) {
+                click(child(d, "btnPromemoria"));
+                return;
+            }
+            auto *p = qobject_cast<TfrmPromemoria *>(d);
+            QVERIFY(p);
+            GuiHarness::activate(p);
+            type(p, "txtServer", QStringLiteral("127.0.0.1"));
+            type(p, "txtPorta", QString::number(server.port()));
+            type(p, "txtUtente", QStringLiteral("flotta"));
+            type(p, "txtMittente", QStringLiteral("flotta@ufficio.prova"));
+            type(p, "txtDestinatari", QStringLiteral("anna@ufficio.prova, non un indirizzo"));
+            click(p->btnSalva);
+            notices << p->lblEsito->text();
+            type(p, "txtDestinatari", QStringLiteral("anna@ufficio.prova; bruno@ufficio.prova"));
+            type(p, "txtPassword", QStringLiteral("Segreta!42"));
+            p->chkCertificato->setChecked(false);   // the office's own certificate
+            click(p->btnSalva);
+            notices << p->lblEsito->text() << p->txtPassword->text() << p->txtPassword->placeholderText();
+            QElapsedTimer pressed;
+            pressed.start();
+            QTest::mouseClick(p->btnProva, Qt::LeftButton);
+            pressMs = pressed.elapsed();
+            notices << p->lblEsito->text();
+            QTRY_VERIFY_WITH_TIMEOUT(p->btnProva->isEnabled(), 20000);
+            notices << p->lblEsito->text();
+        };
+        click(child(hub, "imgAgenda"));
+        QCOMPARE(notices.mid(0, 5), (QStringList{QStringLiteral("Indicare uno o pi\u00f9 indirizzi e-mail validi, separati da virgole."),
+                                                 QStringLiteral("Impostazioni salvate."), QString(), QStringLiteral("(invariata)"),
+                                                 QStringLiteral("Invio del messaggio di prova in corso...")}));
+        QVERIFY2(notices.value(5).startsWith(QStringLiteral("Messaggio di prova inviato. Il server ha risposto: \u00ab250 ")),
+                 qPrintable(notices.value(5)));
+        QVERIFY2(pressMs < 50, qPrintable(QString::number(pressMs)));
+        const QList<QByteArray> got = server.messages();
+        QCOMPARE(got.size(), 1);
+        QVERIFY(got[0].startsWith("X-Rcpt: anna@ufficio.prova,bruno@ufficio.prova\r\n"));
+        QVERIFY(got[0].contains("Subject: Quindora: messaggio di prova"));
+        const Reminders::Settings saved = Reminders::loadSettings();
+        QCOMPARE(saved.password, QStringLiteral("Segreta!42"));
+        QCOMPARE(saved.recipients, (QStringList{QStringLiteral("anna@ufficio.prova"), QStringLiteral("bruno@ufficio.prova")}));
+        QVERIFY(!saved.verifyCertificate);
+
+        // Opened again and saved with the password field left empty: kept.
+        h.script.onModal = [&](QDialog *d) {
+            if (qobject_cast<TfrmAgenda *>(d)) {
+                click(child(d, "btnPromemoria"));
+                return;
+            }
+            auto *p = qobject_cast<TfrmPromemoria *>(d);
+            QVERIFY(p->txtPassword->text().isEmpty());
+            type(p, "txtOra", QStringLiteral("6"));
+            click(p->btnSalva);
+        };
+        click(child(hub, "imgAgenda"));
+        QCOMPARE(Reminders::loadSettings().password, QStringLiteral("Segreta!42"));
+        QCOMPARE(Reminders::loadSettings().hour, 6);
     }
 
     void aDoubleClickOpensTheCardOnItsRecord()
