@@ -18,7 +18,7 @@ PACKAGES=(
   libsodium-dev libical-dev libxcb1-dev libzip-dev googletest libgtest-dev libbenchmark-dev python3-icalendar python3-vobject python3-aiosmtpd python3-cryptography libcurl4-openssl-dev
   poppler-utils libreoffice-calc-nogui unzip
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file systemd
 )
 
 as_root() {

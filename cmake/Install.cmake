@@ -38,6 +38,12 @@ install(CODE "
   file(INSTALL \"${desktop_src}/quindora.conf\" DESTINATION \"\${quindora_etc}\")
 ")
 
+# The daily reminders by e-mail: a timer and its service, where systemd
+# looks for the units of packages.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/resources/systemd/quindora-promemoria.service
+  ${PROJECT_SOURCE_DIR}/resources/systemd/quindora-promemoria.timer
+  DESTINATION lib/systemd/system)
 # bash quindora.sh package -> build/quindora_<version>_amd64.deb
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quindora)

@@ -24,9 +24,9 @@ int main(int argc, char *argv[])
         return argc == 2 ? copyCommand() : restoreCommand(QString::fromLocal8Bit(argv[2]));
     }
     // The deadlines sent by e-mail, from the timer or a shell.
-    if (argc == 2 && qstrcmp(argv[1], "--promemoria") == 0) {
+    if ((argc == 2 || (argc == 3 && qstrcmp(argv[2], "--ogni-giorno") == 0)) && qstrcmp(argv[1], "--promemoria") == 0) {
         QCoreApplication core(argc, argv);
-        return reminderCommand();
+        return reminderCommand(argc == 3);
     }
     QApplication app(argc, argv);
     Application::setUp(app);

@@ -321,6 +321,19 @@ public:
     RunLock(const RunLock &) = delete;
     RunLock &operator=(const RunLock &) = delete;
     bool held() const { return m_fd >= 0; }
+    // The day of the last complete daily run, kept in the lock file.
+    QDate lastDaily() const
+    {
+        char text[16] = {};
+        const ssize_t n = ::pread(m_fd, text, sizeof text - 1, 0);
+        return n > 0 ? QDate::fromString(QString::fromLatin1(text, int(n)).trimmed(), Qt::ISODate) : QDate();
+    }
+    void setLastDaily(const QDate &day) const
+    {
+        const QByteArray text = day.toString(Qt::ISODate).toLatin1() + '\n';
+        if (::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, text.constData(), size_t(text.size()), 0) == text.size())
+            ::fsync(m_fd);
+    }
 
 private:
     int m_fd = -1;
@@ -336,7 +349,7 @@ QByteArray messageId(const QDateTime &when)
 
 } // namespace
 
-Outcome run(const QDateTime &now, const Sender &sendWith)
+Outcome run(const QDateTime &now, const Sender &sendWith, When when)
 {
     Outcome out;
     Settings settings;
@@ -346,11 +359,16 @@ Outcome run(const QDateTime &now, const Sender &sendWith)
         return {false, 0, {QStringLiteral("impossibile leggere %1").arg(QFileInfo(settingsPath()).fileName())}};
     }
     if (!settings.isComplete())
-        return {false, 0, {QStringLiteral("promemoria non impostati: indicare server, mittente e destinatari in %1")
-                               .arg(QFileInfo(settingsPath()).fileName())}};
+        return {when == When::Daily, 0,
+                {QStringLiteral("promemoria non impostati: indicare server, mittente e destinatari in %1")
+                     .arg(QFileInfo(settingsPath()).fileName())}};
+    if (when == When::Daily && now.time().hour() < settings.hour)
+        return {true, 0, {QStringLiteral("non ancora l'ora dell'invio (ore %1)").arg(settings.hour)}};
     const RunLock lock;
     if (!lock.held())
         return {false, 0, {QStringLiteral("impossibile scrivere nella cartella degli archivi")}};
+    if (when == When::Daily && lock.lastDaily() == now.date())
+        return {true, 0, {QStringLiteral("promemoria di oggi gi\u00e0 inviati")}};
     Journal journal;
     try {
         journal = Journal::load();
@@ -393,6 +411,8 @@ Outcome run(const QDateTime &now, const Sender &sendWith)
     }
     if (out.messages == 0 && out.ok)
         out.lines << QStringLiteral("nessuna scadenza nuova da ricordare");
+    if (when == When::Daily && out.ok)
+        lock.setLastDaily(now.date());
     return out;
 }
 

@@ -94,12 +94,16 @@ Smtp::Account accountOf(const Settings &settings);
 // one message with what changed since it was last told, if anything did,
 // and the journal keeps what was sent. A send that fails is tried again at
 // the next run. `send` is the mail server (a test gives its own).
+// `Daily`: the run of the timer or of the program's start, which sends once
+// a day, at the first run from the settings' hour on; a day whose sends
+// failed is tried again at the next run. Not set up is then no error.
+enum class When { Now, Daily };
 struct Outcome {
     bool ok = true;          // false: not configured, the folder not usable, or a send failed
     int messages = 0;        // messages sent
     QStringList lines;       // what was done, a line each, in words
 };
 using Sender = std::function<Smtp::Result(const Smtp::Account &, const QString &from, const QString &to, const QByteArray &message)>;
-Outcome run(const QDateTime &now, const Sender &send = {});
+Outcome run(const QDateTime &now, const Sender &send = {}, When when = When::Now);
 
 } // namespace Reminders

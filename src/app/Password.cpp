@@ -1,4 +1,5 @@
 #include "app/Password.h"
+#include "app/Promemoria.h"
 
 #include "app/Avvio.h"
 #include "kit/FormKit.h"
@@ -140,6 +141,7 @@ void TfrmPassword::cmdOKClick()
             Forms::showInstead(hub, this);
             if (auto *avvio = qobject_cast<TfrmAvvio *>(hub))
                 avvio->startDailyCopy();
+            startDailyReminders();
         }
         return;
     }

@@ -296,6 +296,32 @@ private slots:
         QCOMPARE(Reminders::loadSettings().hour, 6);
     }
 
+    // A program started after the hour sends the day's reminders by itself,
+    // in the background, once.
+    void theDayRemindersGoOutAfterLogin()
+    {
+        GuiHarness h;
+        MailServer server({});
+        QVERIFY(server.port() > 0);
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+        vehicle("SCADUTO", "10/06/2024");
+        Reminders::Settings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.security = Reminders::Security::None;
+        s.sender = QStringLiteral("flotta@ufficio.prova");
+        s.recipients = {QStringLiteral("anna@ufficio.prova")};
+        s.hour = 8;
+        Reminders::saveSettings(s);
+        QWidget *hub = h.login();
+        QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 1, 20000);
+        // Logged in again the same day: nothing more.
+        Forms::showInstead(h.form("TfrmPassword"), hub);
+        h.login();
+        QTRY_VERIFY_WITH_TIMEOUT(Reminders::run(Clock::now(), {}, Reminders::When::Daily).lines.value(0).contains(QStringLiteral("oggi")), 20000);
+        QCOMPARE(server.messages().size(), 1);
+    }
+
     void aDoubleClickOpensTheCardOnItsRecord()
     {
         GuiHarness h;

@@ -222,3 +222,41 @@ TEST_F(ReminderMailTest, TwoRunsStartedTogetherSendOnce)
     EXPECT_TRUE(both.contains(QStringLiteral("Promemoria: nessuna scadenza nuova da ricordare.")));
     expectPasswordOnlyInTheSettings(outputs);
 }
+
+// The timer's run: nothing before the hour, once a day from it on, and a
+// day whose send failed is tried again at the next run.
+TEST_F(ReminderMailTest, TheDailyRunSendsOnceADayFromItsHour)
+{
+    const auto daily = [](const QDateTime &when) { return Reminders::run(when, {}, Reminders::When::Daily); };
+    MailServer refusing({QStringLiteral("--refuse")});
+    configure(refusing.port());
+    Reminders::Settings s = Reminders::loadSettings();
+    s.hour = 8;
+    s.security = Reminders::Security::None;
+    s.user.clear();
+    Reminders::saveSettings(s);
+    Reminders::Outcome o = daily(QDateTime(QDate(2024, 6, 15), QTime(7, 59)));
+    EXPECT_TRUE(o.ok);
+    EXPECT_EQ(o.lines, QStringList{QStringLiteral("non ancora l'ora dell'invio (ore 8)")});
+    EXPECT_FALSE(daily(QDateTime(QDate(2024, 6, 15), QTime(8, 0))).ok);   // refused: tried again later
+
+    MailServer server(authServer());
+    configure(server.port());
+    s = Reminders::loadSettings();
+    s.hour = 8;
+    Reminders::saveSettings(s);
+    o = daily(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+    EXPECT_TRUE(o.ok);
+    EXPECT_EQ(o.messages, 2);
+    // Later the same day, even with something new: tomorrow.
+    vehicle("NUOVO", "16/06/2024");
+    o = daily(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+    EXPECT_EQ(o.lines, QStringList{QStringLiteral("promemoria di oggi gi\u00e0 inviati")});
+    o = daily(QDateTime(QDate(2024, 6, 16), QTime(8, 30)));
+    EXPECT_EQ(o.messages, 2);
+    EXPECT_EQ(server.messages().size(), 4);
+    // Not set up: the timer's run is no error, a run asked for by hand is.
+    QFile::remove(Reminders::settingsPath());
+    EXPECT_TRUE(daily(QDateTime(QDate(2024, 6, 17), QTime(9, 0))).ok);
+    EXPECT_FALSE(Reminders::run(QDateTime(QDate(2024, 6, 17), QTime(9, 0))).ok);
+}

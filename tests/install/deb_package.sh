@@ -48,6 +48,19 @@ for s in prerm postrm; do [ ! -e "$tmp/control/$s" ] || fail "the package has a 
 
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+
+# The reminders' timer and service, as systemd reads them (with the program
+# where the package puts it); a warning fails as an error does.
+units=$root/lib/systemd/system
+[ -f "$units/quindora-promemoria.service" ] && [ -f "$units/quindora-promemoria.timer" ] || units=$root/usr/lib/systemd/system
+for u in quindora-promemoria.service quindora-promemoria.timer; do
+  [ -f "$units/$u" ] || fail "$u is not in the package"
+  sed "s|/usr/bin/quindora|$root/usr/bin/quindora|" "$units/$u" >"$tmp/$u"
+done
+grep -qx 'ExecStart=/usr/bin/quindora --promemoria --ogni-giorno' "$units/quindora-promemoria.service" || fail "the service's command"
+grep -qx 'Persistent=true' "$units/quindora-promemoria.timer" || fail "the timer is not persistent"
+verified=$(systemd-analyze verify "$tmp/quindora-promemoria.service" "$tmp/quindora-promemoria.timer" 2>&1) \
+  && [ -z "$verified" ] || fail "systemd-analyze verify: $verified"
 exe=$root/usr/bin/quindora
 file "$exe" | grep -q ', stripped' || fail "the program is not stripped: $(file -b "$exe")"
 folder() { env -u QUINDORA_ARCHIVE_DIR "$@" --cartella-archivi; }

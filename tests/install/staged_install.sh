@@ -16,6 +16,8 @@ cmake --install "$build" --prefix "$stage" >"$tmp/install.log" || { cat "$tmp/in
 expected=(
   bin/quindora
   etc/quindora.conf
+  lib/systemd/system/quindora-promemoria.service
+  lib/systemd/system/quindora-promemoria.timer
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
