@@ -19,6 +19,7 @@ PACKAGES=(
   poppler-utils libreoffice-calc-nogui unzip
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   desktop-file-utils appstream dpkg-dev file systemd
+  xvfb dbus dunst
 )
 
 as_root() {

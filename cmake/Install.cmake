@@ -7,6 +7,7 @@ set(desktop_src ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(desktop_out ${PROJECT_BINARY_DIR}/desktop)
 configure_file(${desktop_src}/quindora.desktop.in ${desktop_out}/${QUINDORA_APP_ID}.desktop @ONLY)
 configure_file(${desktop_src}/quindora.metainfo.xml.in ${desktop_out}/${QUINDORA_APP_ID}.metainfo.xml @ONLY)
+configure_file(${desktop_src}/quindora-notifica.desktop.in ${desktop_out}/quindora-notifica.desktop @ONLY)
 
 install(TARGETS quindora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The guide, the chime and the factory password file, copied into an
@@ -36,6 +37,7 @@ install(CODE "
     set(quindora_etc \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}\")
   endif()
   file(INSTALL \"${desktop_src}/quindora.conf\" DESTINATION \"\${quindora_etc}\")
+  file(INSTALL \"${desktop_out}/quindora-notifica.desktop\" DESTINATION \"\${quindora_etc}/xdg/autostart\")
 ")
 
 # The daily reminders by e-mail: a timer and its service, where systemd

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Copie.h"
+#include "app/Notifica.h"
 #include "app/Promemoria.h"
 #include "core/ArchiveFile.h"
 #include "core/Installation.h"
@@ -28,6 +29,14 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         return reminderCommand(argc == 3);
     }
+    // At login, from the desktop's autostart: a notification when something is due.
+    if (argc == 2 && qstrcmp(argv[1], "--notifica") == 0) {
+        QCoreApplication core(argc, argv);
+        return notifyCommand();
+    }
+    // Opened from that notification: the agenda right after the login.
+    if (argc == 2 && qstrcmp(argv[1], "--agenda") == 0)
+        openAgendaAfterLogin();
     QApplication app(argc, argv);
     Application::setUp(app);
     if (!Application::prepareArchiveFolder(Installation::factoryFolder()))

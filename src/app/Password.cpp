@@ -1,5 +1,7 @@
 #include "app/Password.h"
+#include "app/Notifica.h"
 #include "app/Promemoria.h"
+#include "agenda/TfrmAgenda.h"
 
 #include "app/Avvio.h"
 #include "kit/FormKit.h"
@@ -11,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -142,6 +145,15 @@ void TfrmPassword::cmdOKClick()
             if (auto *avvio = qobject_cast<TfrmAvvio *>(hub))
                 avvio->startDailyCopy();
             startDailyReminders();
+            if (agendaAfterLogin()) {
+                // Once: a later login is an ordinary one.
+                openAgendaAfterLogin(false);
+                QTimer::singleShot(0, hub, [hub] {
+                    TfrmAgenda agenda(hub);
+                    agenda.showWithin(7);
+                    Platform::runModal(&agenda);
+                });
+            }
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "agenda/Reminders.h"
 #include "agenda/TfrmPromemoria.h"
 #include "app/Avvio.h"
+#include "app/Notifica.h"
 #include "core/ArchiveFile.h"
 #include "core/Clock.h"
 #include "core/RecordLayout.h"
@@ -320,6 +321,27 @@ private slots:
         h.login();
         QTRY_VERIFY_WITH_TIMEOUT(Reminders::run(Clock::now(), {}, Reminders::When::Daily).lines.value(0).contains(QStringLiteral("oggi")), 20000);
         QCOMPARE(server.messages().size(), 1);
+    }
+
+    // Opened from the notification: the agenda on the next seven days right
+    // after the login, once.
+    void theNotificationsActionOpensTheAgendaAfterLogin()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+        vehicle("SCADUTO", "10/06/2024");
+        QStringList shown;
+        h.script.onModal = [&](QDialog *d) {
+            if (auto *a = qobject_cast<TfrmAgenda *>(d))
+                shown << a->txtGiorni->text();
+        };
+        openAgendaAfterLogin();
+        QWidget *hub = h.login();
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("7")});
+        Forms::showInstead(h.form("TfrmPassword"), hub);
+        h.login();
+        QTest::qWait(0);
+        QCOMPARE(shown.size(), 1);
     }
 
     void aDoubleClickOpensTheCardOnItsRecord()

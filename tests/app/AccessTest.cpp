@@ -3,6 +3,7 @@
 
 #include "GuiHarness.h"
 
+#include "agenda/TfrmPromemoria.h"
 #include "core/ArchiveFile.h"
 #include "fleet/VehicleRecord.h"
 #include "kit/FormKit.h"
@@ -230,6 +231,12 @@ private slots:
             window->hide();
         }
         hub->show();
+        // The reminders' settings, opened from the agenda.
+        {
+            TfrmPromemoria reminders(hub);
+            GuiHarness::activate(&reminders);
+            walkWindow(&reminders, faults, walked);
+        }
         // The date picker opens on a key.
         QWidget *card = h.form("TfrmAutoparco");
         Forms::showInstead(card, hub);

@@ -43,6 +43,7 @@ done
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
 dpkg-deb -e "$deb" "$tmp/control"
 grep -qx /etc/quindora.conf "$tmp/control/conffiles" || fail "/etc/quindora.conf is not a conffile"
+grep -qx /etc/xdg/autostart/quindora-notifica.desktop "$tmp/control/conffiles" || fail "the autostart entry is not a conffile"
 [ -x "$tmp/control/postinst" ] && sh -n "$tmp/control/postinst" || fail "postinst"
 for s in prerm postrm; do [ ! -e "$tmp/control/$s" ] || fail "the package has a $s"; done
 
@@ -58,6 +59,11 @@ for u in quindora-promemoria.service quindora-promemoria.timer; do
   sed "s|/usr/bin/quindora|$root/usr/bin/quindora|" "$units/$u" >"$tmp/$u"
 done
 grep -qx 'ExecStart=/usr/bin/quindora --promemoria --ogni-giorno' "$units/quindora-promemoria.service" || fail "the service's command"
+# The notification at login: an autostart entry the desktop accepts.
+autostart=$root/etc/xdg/autostart/quindora-notifica.desktop
+[ -f "$autostart" ] || fail "no autostart entry"
+grep -qx 'Exec=quindora --notifica' "$autostart" || fail "the autostart entry's command"
+desktop-file-validate "$autostart" || fail "the autostart entry does not validate"
 grep -qx 'Persistent=true' "$units/quindora-promemoria.timer" || fail "the timer is not persistent"
 verified=$(systemd-analyze verify "$tmp/quindora-promemoria.service" "$tmp/quindora-promemoria.timer" 2>&1) \
   && [ -z "$verified" ] || fail "systemd-analyze verify: $verified"

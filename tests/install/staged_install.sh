@@ -16,6 +16,7 @@ cmake --install "$build" --prefix "$stage" >"$tmp/install.log" || { cat "$tmp/in
 expected=(
   bin/quindora
   etc/quindora.conf
+  etc/xdg/autostart/quindora-notifica.desktop
   lib/systemd/system/quindora-promemoria.service
   lib/systemd/system/quindora-promemoria.timer
   "share/applications/$id.desktop"
