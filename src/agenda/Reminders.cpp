@@ -5,6 +5,7 @@
 #include "core/PasswordStore.h"
 #include "core/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -261,8 +262,10 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
     html += QStringLiteral("</table><p>Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).</p></body></html>");
     text << QString() << QStringLiteral("Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).");
 
-    const QByteArray mixed = "=_q_mixed_" + messageId.left(40).toHex();
-    const QByteArray alternative = "=_q_alt_" + messageId.left(40).toHex();
+    // Boundaries of at most 70 characters, unlike any line of the parts.
+    const QByteArray unique = QCryptographicHash::hash(messageId, QCryptographicHash::Md5).toHex();
+    const QByteArray mixed = "=_q_mixed_" + unique;
+    const QByteArray alternative = "=_q_alt_" + unique;
     QByteArray m;
     m += "From: " + settings.sender.toUtf8() + "\r\n";
     m += "To: " + recipient.toUtf8() + "\r\n";

@@ -131,6 +131,7 @@ TEST_F(RemindersTest, MessageReadsBackInAMailParser)
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, email, email.policy
 m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+assert all(len(p.get_boundary()) <= 70 for p in m.walk() if p.is_multipart()), [p.get_boundary() for p in m.walk()]
 print(m['Subject']); print(m['To']); print(m['Date'])
 plain = m.get_body(('plain',)).get_content(); html = m.get_body(('html',)).get_content()
 att = [a for a in m.iter_attachments()]
