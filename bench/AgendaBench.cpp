@@ -3,12 +3,14 @@
 // folder, against the floor of reading the same three files into memory.
 // The hub's line after login runs the same scan with seven days.
 #include "agenda/Agenda.h"
+#include "agenda/Reminders.h"
 #include "core/RecordLayout.h"
 #include "fleet/VehicleRecord.h"
 #include "kmschedule/KmRecord.h"
 #include "maintenance/AppointmentRecord.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "BenchFiles.h"
@@ -152,6 +154,51 @@ void BM_HubLine(benchmark::State &state)
     state.counters["rows"] = double(n);
 }
 
+// The reminders' run on the same folder: the agenda's scan, the journal,
+// the message and its calendar, to one recipient through a mail server
+// that accepts at once. The first run of a day sends; then nothing is new.
+void reminderRun(benchmark::State &state, bool journalKept)
+{
+    fleet();
+    Reminders::Settings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.sender = QStringLiteral("flotta@ufficio.prova");
+    s.recipients = {QStringLiteral("anna@ufficio.prova")};
+    Reminders::saveSettings(s);
+    qint64 bytes = 0;
+    const Reminders::Sender accepted = [&bytes](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
+        bytes = m.size();
+        Smtp::Result r;
+        r.ok = true;
+        return r;
+    };
+    QFile::remove(Reminders::Journal::path());
+    Reminders::Outcome o;
+    if (journalKept)   // the day's message already sent
+        Reminders::run(QDateTime(kToday, QTime(7, 0)), accepted);
+    for (auto _ : state) {
+        if (!journalKept) {
+            state.PauseTiming();
+            QFile::remove(Reminders::Journal::path());
+            state.ResumeTiming();
+        }
+        o = Reminders::run(QDateTime(kToday, QTime(7, 0)), accepted);
+        benchmark::DoNotOptimize(o);
+    }
+    state.counters["messages"] = o.messages;
+    state.counters["message MB"] = double(bytes) / 1e6;
+}
+
+void BM_ReminderSends(benchmark::State &state)
+{
+    reminderRun(state, false);
+}
+
+void BM_ReminderNothingNew(benchmark::State &state)
+{
+    reminderRun(state, true);
+}
+
 } // namespace
 
 // Five repetitions each, reported as mean, median and minimum.
@@ -160,5 +207,7 @@ void BM_HubLine(benchmark::State &state)
 REPEATED(BM_ReadFloor)->MinTime(2);
 REPEATED(BM_Agenda)->MinTime(2);
 REPEATED(BM_HubLine)->MinTime(2);
+REPEATED(BM_ReminderSends)->MinTime(2);
+REPEATED(BM_ReminderNothingNew)->MinTime(2);
 
 BENCHMARK_MAIN();
