@@ -163,6 +163,8 @@ void TfrmPromemoria::btnProvaClick()
     Reminders::Settings s;
     if (!typed(&s))
         return;
+    // Disabled while it sends, the button loses the keyboard; it gets it back.
+    const bool hadFocus = btnProva->hasFocus();
     btnProva->setEnabled(false);
     lblEsito->setText(QStringLiteral("Invio del messaggio di prova in corso..."));
     const QDateTime now = Clock::now();
@@ -174,12 +176,14 @@ void TfrmPromemoria::btnProvaClick()
                                    .toUtf8();
     // The server may take its time: the window goes on answering meanwhile.
     const QPointer<TfrmPromemoria> self(this);
-    std::thread([self, account = Reminders::accountOf(s), sender = s.sender, to = s.recipients, message] {
+    std::thread([self, hadFocus, account = Reminders::accountOf(s), sender = s.sender, to = s.recipients, message] {
         const Smtp::Result r = Smtp::send(account, sender, to, message);
-        QMetaObject::invokeMethod(qApp, [self, r] {
+        QMetaObject::invokeMethod(qApp, [self, r, hadFocus] {
             if (!self)
                 return;
             self->btnProva->setEnabled(true);
+            if (hadFocus)
+                self->btnProva->setFocus();
             self->lblEsito->setText(r.ok ? QStringLiteral("Messaggio di prova inviato. Il server ha risposto: \u00ab%1\u00bb.").arg(r.reply)
                                          : QStringLiteral("Invio non riuscito: %1.").arg(r.reason));
         });

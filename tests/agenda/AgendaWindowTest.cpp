@@ -264,6 +264,7 @@ private slots:
             notices << p->lblEsito->text();
             QTRY_VERIFY_WITH_TIMEOUT(p->btnProva->isEnabled(), 20000);
             notices << p->lblEsito->text();
+            QVERIFY(p->btnProva->hasFocus());   // the keyboard is where the user left it
         };
         click(child(hub, "imgAgenda"));
         QCOMPARE(notices.mid(0, 5), (QStringList{QStringLiteral("Indicare uno o pi\u00f9 indirizzi e-mail validi, separati da virgole."),
