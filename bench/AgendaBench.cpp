@@ -174,8 +174,9 @@ void reminderRun(benchmark::State &state, bool journalKept)
     };
     QFile::remove(Reminders::Journal::path());
     Reminders::Outcome o;
-    if (journalKept)   // the day's message already sent
-        Reminders::run(QDateTime(kToday, QTime(7, 0)), accepted);
+    if (journalKept)   // every deadline already told, a thousand a message
+        while (Reminders::run(QDateTime(kToday, QTime(7, 0)), accepted).messages > 0) {
+        }
     for (auto _ : state) {
         if (!journalKept) {
             state.PauseTiming();

@@ -506,10 +506,8 @@ qsizetype Entries::size() const
     return qsizetype(m_store->rows.size());
 }
 
-Entry Entries::at(qsizetype i) const
+Entry Entries::bare(qsizetype i) const
 {
-    static const QString what[] = {QStringLiteral("Revisione"), QStringLiteral("Tagliando"), QStringLiteral("Rinnovo assicurazione"),
-                                   QStringLiteral("Bollo")};
     const Store &s = *m_store;
     const Row &row = s.rows[size_t(i)];
     Entry e;
@@ -521,6 +519,16 @@ Entry Entries::at(qsizetype i) const
     e.archive = s.archives[row.archive];
     e.position = row.position;
     e.tag = kTags[row.tag];
+    return e;
+}
+
+Entry Entries::at(qsizetype i) const
+{
+    static const QString what[] = {QStringLiteral("Revisione"), QStringLiteral("Tagliando"), QStringLiteral("Rinnovo assicurazione"),
+                                   QStringLiteral("Bollo")};
+    const Store &s = *m_store;
+    const Row &row = s.rows[size_t(i)];
+    Entry e = bare(i);
     QByteArrayView piece[kPieces];
     const char *p = s.texts.data() + row.texts;
     for (QByteArrayView &v : piece) {

@@ -56,6 +56,9 @@ public:
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     Entry at(qsizetype i) const;
+    // The same without its texts (vehicle, what, driver left empty): for a
+    // pass over every entry that needs only dates, states and where they are.
+    Entry bare(qsizetype i) const;
     Entry operator[](qsizetype i) const { return at(i); }
 
     class const_iterator
@@ -125,6 +128,7 @@ struct Calendar {
     int leftOut = 0;
 };
 Calendar toICalendar(const Entries &entries, const QDateTime &stamp, const QString &folder);
+Calendar toICalendar(const QVector<Entry> &entries, const QDateTime &stamp, const QString &folder);
 
 // A random identifier of the archive folder, made at its first use and kept
 // in the folder's settings; one derived from the folder's path when the

@@ -79,9 +79,8 @@ icalcomponent *alarmOf(const Entry &e, int daysBefore)
 // zero date, which no reader accepts.
 constexpr int kLastYear = 2999;
 
-} // namespace
-
-Calendar toICalendar(const Entries &entries, const QDateTime &stamp, const QString &folder)
+template <class Range>
+Calendar calendarOf(const Range &entries, const QDateTime &stamp, const QString &folder)
 {
     Calendar out;
     const std::unique_ptr<icalcomponent, void (*)(icalcomponent *)> calendar(
@@ -123,6 +122,18 @@ Calendar toICalendar(const Entries &entries, const QDateTime &stamp, const QStri
     out.text = QByteArray(text);
     std::free(text);
     return out;
+}
+
+} // namespace
+
+Calendar toICalendar(const Entries &entries, const QDateTime &stamp, const QString &folder)
+{
+    return calendarOf(entries, stamp, folder);
+}
+
+Calendar toICalendar(const QVector<Entry> &entries, const QDateTime &stamp, const QString &folder)
+{
+    return calendarOf(entries, stamp, folder);
 }
 
 } // namespace Agenda

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -167,11 +169,24 @@ QString Journal::path()
     return archivePath(QStringLiteral("Promemoria_inviati.txt"));
 }
 
-QString Journal::key(const Change &c, const QString &recipient)
+QByteArray Journal::key(const Change &c, const QByteArray &recipient)
 {
-    return QStringList{c.entry.uid(), c.state == State::Overdue ? QStringLiteral("scaduta") : QStringLiteral("preavviso"),
-                       FormRules::formatDate(c.entry.date), recipient.toLower()}
-        .join(QLatin1Char('\t'));
+    // Built by hand: a run asks for every deadline of the folder.
+    const QDate d = c.entry.date;
+    char date[11];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", d.day(), d.month(), d.year());
+    QByteArray k;
+    k.reserve(80 + recipient.size());
+    k += c.entry.tag;
+    k += '-';
+    k += c.entry.archive.toUtf8();
+    k += '-';
+    k += QByteArray::number(c.entry.position);
+    k += c.state == State::Overdue ? "@quindora\tscaduta\t" : "@quindora\tpreavviso\t";
+    k += date;
+    k += '\t';
+    k += recipient;
+    return k;
 }
 
 Journal Journal::load()
@@ -182,26 +197,42 @@ Journal Journal::load()
         return j;
     if (!f.open(QIODevice::ReadOnly))
         throw FileError("cannot read the journal of reminders");
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() >= 4)
-            j.m_sent.insert(fields.mid(0, 4).join(QLatin1Char('\t')));
+    const QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError("cannot read the journal of reminders");
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype end = all.indexOf('\n', from);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = QByteArrayView(all).sliced(from, end - from).trimmed();
+        from = end + 1;
+        // The key is the line up to its fourth tab.
+        qsizetype cut = -1;
+        int tabs = 0;
+        for (qsizetype i = 0; i < line.size() && tabs < 4; ++i)
+            if (line[i] == '\t' && ++tabs == 4)
+                cut = i;
+        if (tabs == 4)
+            j.m_sent.insert(line.first(cut).toByteArray());
+        else if (tabs == 3)
+            j.m_sent.insert(line.toByteArray());
     }
     return j;
 }
 
 bool Journal::sent(const Change &change, const QString &recipient) const
 {
-    return m_sent.contains(key(change, recipient));
+    return m_sent.contains(key(change, recipient.toLower().toUtf8()));
 }
 
 void Journal::record(const QVector<Change> &changes, const QString &recipient, const QDateTime &when)
 {
+    const QByteArray to = recipient.toLower().toUtf8();
+    const QByteArray stamp = '\t' + when.toString(Qt::ISODate).toUtf8() + '\n';
     QByteArray lines;
     for (const Change &c : changes) {
-        const QString k = key(c, recipient);
-        lines += (k + QLatin1Char('\t') + when.toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
+        const QByteArray k = key(c, to);
+        lines += k + stamp;
         m_sent.insert(k);
     }
     // One write at the end of the file, then to the disk: a journal line
@@ -218,13 +249,17 @@ void Journal::record(const QVector<Change> &changes, const QString &recipient, c
 
 QVector<Change> changesFor(const Agenda::Entries &entries, const Journal &journal, const QString &recipient)
 {
+    const QByteArray to = recipient.toLower().toUtf8();
     QVector<Change> out;
-    for (const Agenda::Entry &e : entries) {
-        if (!e.overdue && !e.withinNotice())
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Change c{entries.bare(i), State::Notice};
+        if (!c.entry.overdue && !c.entry.withinNotice())
             continue;
-        const Change c{e, e.overdue ? State::Overdue : State::Notice};
-        if (!journal.sent(c, recipient))
-            out.append(c);
+        c.state = c.entry.overdue ? State::Overdue : State::Notice;
+        if (journal.m_sent.contains(Journal::key(c, to)))
+            continue;
+        c.entry = entries.at(i);
+        out.append(c);
     }
     return out;
 }
@@ -235,7 +270,22 @@ QString subjectOf(const QVector<Change> &changes)
                                : QStringLiteral("Quindora: %1 scadenze da ricordare").arg(FormRules::countText(changes.size()));
 }
 
-QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes,
+QByteArray calendarFor(const QVector<Change> &changes, const Agenda::Entries &entries, const QDateTime &when)
+{
+    QVector<Agenda::Entry> named;
+    QSet<QString> seen;
+    const qsizetype listed = std::min(entries.size(), kMaxListed);
+    for (qsizetype i = 0; i < listed; ++i) {
+        named.append(entries.at(i));
+        seen.insert(named.last().uid());
+    }
+    for (const Change &c : changes)
+        if (!seen.contains(c.entry.uid()))
+            named.append(c.entry);
+    return Agenda::toICalendar(named, when, Agenda::folderIdentifier()).text;
+}
+
+QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes, qsizetype changesLeft,
                    const Agenda::Entries &entries, const QByteArray &calendar, const QDateTime &when,
                    const QByteArray &messageId)
 {
@@ -249,17 +299,34 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
         html += QStringLiteral("<li>") + htmlEscaped(lineOf(c.entry)) + QStringLiteral("</li>");
     }
     html += QStringLiteral("</ul>");
+    if (changesLeft > 0) {
+        const QString more = changesLeft == 1 ? QStringLiteral("Un'altra scadenza da ricordare seguir\u00e0 nel prossimo promemoria.")
+                                              : QStringLiteral("Altre %1 scadenze da ricordare seguiranno nel prossimo promemoria.")
+                                                    .arg(FormRules::countText(changesLeft));
+        text << more;
+        html += QStringLiteral("<p>") + more + QStringLiteral("</p>");
+    }
     text << QString() << QStringLiteral("Tutte le scadenze superate o %1:").arg(within);
     html += QStringLiteral("<p><b>Tutte le scadenze superate o %1:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
                            "<tr><th>Data</th><th>Giorni</th><th>Tipo</th><th>Veicolo</th><th>Cosa</th><th>Conducente</th></tr>")
                 .arg(within);
-    for (const Agenda::Entry &e : entries) {
+    const qsizetype listed = std::min(entries.size(), kMaxListed);
+    for (qsizetype i = 0; i < listed; ++i) {
+        const Agenda::Entry e = entries.at(i);
         text << lineOf(e);
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
                     .arg(FormRules::formatDate(e.date), htmlEscaped(Agenda::daysText(e)), Agenda::kindText(e.kind),
                          htmlEscaped(e.vehicle), htmlEscaped(e.what), htmlEscaped(e.driver));
     }
-    html += QStringLiteral("</table><p>Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).</p></body></html>");
+    html += QStringLiteral("</table>");
+    if (entries.size() > listed) {
+        const qsizetype rest = entries.size() - listed;
+        const QString more = rest == 1 ? QStringLiteral("E un'altra scadenza, nell'agenda del programma.")
+                                       : QStringLiteral("E altre %1 scadenze, nell'agenda del programma.").arg(FormRules::countText(rest));
+        text << more;
+        html += QStringLiteral("<p>") + more + QStringLiteral("</p>");
+    }
+    html += QStringLiteral("<p>Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).</p></body></html>");
     text << QString() << QStringLiteral("Il calendario delle scadenze \u00e8 allegato (Scadenze.ics).");
 
     // Boundaries of at most 70 characters, unlike any line of the parts.
@@ -387,15 +454,15 @@ Outcome run(const QDateTime &now, const Sender &sendWith, When when)
         return Smtp::send(a, from, {to}, m);
     };
     const Smtp::Account account = accountOf(settings);
-    QByteArray calendar;
     for (const QString &recipient : std::as_const(settings.recipients)) {
-        const QVector<Change> changes = changesFor(found.entries, journal, recipient);
+        QVector<Change> changes = changesFor(found.entries, journal, recipient);
         if (changes.isEmpty())
             continue;
-        if (calendar.isEmpty())
-            calendar = Agenda::toICalendar(found.entries, now, Agenda::folderIdentifier()).text;
+        const qsizetype left = std::max<qsizetype>(0, changes.size() - kMaxListed);
+        changes.resize(changes.size() - left);
+        const QByteArray calendar = calendarFor(changes, found.entries, now);
         const Smtp::Result r = send(account, settings.sender, recipient,
-                                    message(settings, recipient, changes, found.entries, calendar, now, messageId(now)));
+                                    message(settings, recipient, changes, left, found.entries, calendar, now, messageId(now)));
         if (!r.ok) {
             out.ok = false;
             out.lines << QStringLiteral("non inviato a %1: %2").arg(recipient, r.reason);

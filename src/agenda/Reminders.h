@@ -71,20 +71,31 @@ public:
     void record(const QVector<Change> &changes, const QString &recipient, const QDateTime &when);
 
 private:
-    static QString key(const Change &change, const QString &recipient);
-    QSet<QString> m_sent;
+    friend QVector<Change> changesFor(const Agenda::Entries &, const Journal &, const QString &);
+    // Its first four fields: deadline, state, date, recipient.
+    static QByteArray key(const Change &change, const QByteArray &recipient);
+    QSet<QByteArray> m_sent;
 };
 
 // The deadlines in `entries` that entered their notice or became overdue
 // and were not yet sent to `recipient`.
 QVector<Change> changesFor(const Agenda::Entries &entries, const Journal &journal, const QString &recipient);
 
-// The message for one recipient: what changed, then everything overdue or
-// due within the days, in date order; plain text and HTML, the deadlines'
-// calendar attached. RFC 5322, with `messageId` and `when` in its headers.
-QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes,
+// At most this many deadlines are named in each list of a message, so that
+// a mail server takes it; the changes beyond are told at the next run.
+constexpr qsizetype kMaxListed = 1000;
+
+// The message for one recipient: what changed (`changesLeft` more to be told
+// at the next run), then everything overdue or due within the days, in date
+// order, the first kMaxListed named and the rest counted; plain text and
+// HTML, the deadlines' calendar attached. RFC 5322, with `messageId` and
+// `when` in its headers.
+QByteArray message(const Settings &settings, const QString &recipient, const QVector<Change> &changes, qsizetype changesLeft,
                    const Agenda::Entries &entries, const QByteArray &calendar, const QDateTime &when,
                    const QByteArray &messageId);
+// The calendar of what a message names: its changes, and the first
+// kMaxListed of `entries`.
+QByteArray calendarFor(const QVector<Change> &changes, const Agenda::Entries &entries, const QDateTime &when);
 // Its subject line, as people see it.
 QString subjectOf(const QVector<Change> &changes);
 

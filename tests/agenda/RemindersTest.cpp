@@ -120,7 +120,7 @@ TEST_F(RemindersTest, MessageReadsBackInAMailParser)
     Reminders::Settings s;
     s.sender = QStringLiteral("flotta@ufficio.it");
     const QByteArray ics = Agenda::toICalendar(entries, QDateTime(QDate(2024, 6, 15), QTime(7, 0), Qt::UTC), QStringLiteral("abc")).text;
-    const QByteArray m = Reminders::message(s, QStringLiteral("a@b.it"), changes, entries, ics,
+    const QByteArray m = Reminders::message(s, QStringLiteral("a@b.it"), changes, 0, entries, ics,
                                             QDateTime(QDate(2024, 6, 15), QTime(7, 0), Qt::UTC), "1.2@quindora");
     QTemporaryDir out;
     QFile f(out.filePath(QStringLiteral("m.eml")));
@@ -151,4 +151,56 @@ print('ESCAPED' if 'AVVISO&lt;&amp;&gt;' in html else 'RAW')
     EXPECT_EQ(lines[4], QStringLiteral("ICS"));
     EXPECT_EQ(lines[5], QStringLiteral("- 10/06/2024 - -5 SCADUTA - Veicolo - Fiat Ducato (\u00c8SCADUTO) - Revisione"));
     EXPECT_EQ(lines[6], QStringLiteral("ESCAPED"));
+}
+
+// A fleet's first run can find thousands of deadlines at once: the message
+// names a bounded number, and those left are told at the next run, once.
+TEST_F(RemindersTest, ABacklogIsToldInBoundedMessagesAndNothingTwice)
+{
+    QList<QByteArray> all;
+    for (int i = 0; i < Reminders::kMaxListed + 3; ++i)
+        all << makeRecord(VehicleRecord::layout(), {{"txtMarca", "Fiat"}, {"txtModello", "Ducato"},
+                                                    {"txtTarga", QByteArray("AA") + QByteArray::number(i)},
+                                                    {"txtScadRevisione", "10/06/2024"}})
+                   .bytes();
+    appendBytes(VehicleRecord::path(), VehicleRecord::layout(), all);
+    Reminders::Settings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.sender = QStringLiteral("flotta@ufficio.it");
+    s.recipients = {QStringLiteral("a@ufficio.it")};
+    Reminders::saveSettings(s);
+    QByteArrayList sent;
+    const Reminders::Sender accept = [&sent](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
+        sent << m;
+        Smtp::Result r;
+        r.ok = true;
+        return r;
+    };
+    const QDateTime when(QDate(2024, 6, 15), QTime(7, 0));
+    EXPECT_EQ(Reminders::run(when, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: 1.000 scadenze")});
+    EXPECT_EQ(Reminders::run(when, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: 3 scadenze")});
+    EXPECT_EQ(Reminders::run(when, accept).messages, 0);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_LT(sent[0].size(), 4 << 20);
+
+    QTemporaryDir out;
+    QFile m(out.filePath(QStringLiteral("m.eml")));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(sent[0]);
+    m.close();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, email, email.policy
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+plain = m.get_body(('plain',)).get_content().splitlines()
+print(sum(1 for l in plain if l.startswith('- ')), sum(1 for l in plain if l.startswith('10/06/2024')))
+print([l for l in plain if l.startswith('Altre')][0]); print([l for l in plain if l.startswith('E altre')][0])
+ics = next(m.iter_attachments()).get_content()
+print(ics.count('BEGIN:VEVENT'))
+)"), m.fileName()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("1000 1000"), QStringLiteral("Altre 3 scadenze da ricordare seguiranno nel prossimo promemoria."),
+                           QStringLiteral("E altre 3 scadenze, nell'agenda del programma."), QStringLiteral("1000"), QString()}));
 }
