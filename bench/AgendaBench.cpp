@@ -53,6 +53,10 @@ struct Fleet {
     Fleet()
     {
         qputenv("QUINDORA_ARCHIVE_DIR", dir.path().toUtf8());
+        if (qEnvironmentVariableIsSet("QUINDORA_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "generated: %s\n", qPrintable(dir.path()));
+        }
         const char *makes[] = {"Fiat", "Iveco", "Renault", "Volkswagen", "Ford", "Mercedes-Benz"};
         const char *jobs[] = {"Tagliando", "Revisione", "Cambio gomme", "Freni", "Carrozzeria"};
         const QDate base(2026, 1, 1);

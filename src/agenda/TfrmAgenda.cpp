@@ -284,18 +284,26 @@ void TfrmAgenda::openRow(int row)
 
 void TfrmAgenda::btnStampaClick()
 {
-    QStringList lines;
-    for (const Agenda::Entry &e : std::as_const(m_entries)) {
-        QString line;
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            const int width = kColumns[c].width / 8;
-            line += cellText(e, c).left(width - 1).leftJustified(width);
-        }
-        lines << line.trimmed();
+    if (m_entries.isEmpty()) {
+        ListOps::print(this, QStringLiteral("Agenda scadenze"), {QString::fromUtf8(AgendaText::kEmpty)}, ListOps::footerWithDate());
+        return;
     }
-    if (lines.isEmpty())
-        lines << QString::fromUtf8(AgendaText::kEmpty);
-    ListOps::print(this, QStringLiteral("Agenda scadenze"), lines, ListOps::footerWithDate());
+    Report::TableSheet sheet;
+    sheet.title = QStringLiteral("Agenda scadenze");
+    sheet.footer = ListOps::footerWithDate();
+    for (const Column &c : kColumns)
+        sheet.columns.append({QString::fromUtf8(c.title), &c == &kColumns[1]});
+    sheet.rows = m_entries.size();
+    // The entries are shared, never changed: the worker reads its own copy.
+    sheet.cells = [entries = m_entries](qsizetype row) {
+        const Agenda::Entry e = entries.at(row);
+        QStringList texts;
+        for (int c = 0; c < int(std::size(kColumns)); ++c)
+            texts << cellText(e, c);
+        return texts;
+    };
+    sheet.fill = [entries = m_entries](qsizetype row) { return backgroundOf(entries.bare(row)); };
+    ListOps::printTable(this, Report::ListSheet::documentName(), std::move(sheet));
 }
 
 void TfrmAgenda::btnEsportaClick()

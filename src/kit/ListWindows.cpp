@@ -1,5 +1,7 @@
 #include "kit/ListWindows.h"
 
+#include "kit/Background.h"
+
 #include "core/Clock.h"
 #include "kit/FormKit.h"
 #include "core/FormRules.h"
@@ -8,6 +10,7 @@
 #include "kit/Report.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QPrinter>
 #include <QThreadPool>
 #include <QTimer>
 #include <QCoreApplication>
@@ -200,6 +204,52 @@ void print(QWidget *parent, const QString &title, const QStringList &lines, cons
     } catch (const std::exception &) {
         Platform::notice(parent, Platform::MessageKind::Warning,
                          QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+    }
+}
+
+void printTable(QWidget *parent, const QString &document, Report::TableSheet sheet)
+{
+    // A print this long is announced before the print dialog.
+    constexpr int kAskAbovePages = 20;
+    const auto failed = [parent] {
+        Platform::notice(parent, Platform::MessageKind::Warning,
+                         QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+    };
+    const auto preparing = [](qint64 done, qint64 total) {
+        return QStringLiteral("Preparazione della stampa: %1%").arg(total > 0 ? done * 100 / total : 0);
+    };
+    const auto layOut = [&](QPrinter &printer) {
+        return Background::run(parent, preparing, [&](const Background::Progress &progress) { sheet.layOut(printer, progress); });
+    };
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        Report::setUpPrinter(printer, true);
+        if (!layOut(printer))
+            return;
+        const int pages = sheet.pageCount();
+        if (pages > kAskAbovePages
+            && !Platform::question(parent, QStringLiteral("Il documento da stampare \u00e8 di %1 pagine.\nSi vuole procedere con la stampa?")
+                                               .arg(FormRules::countText(pages))))
+            return;
+        if (!Platform::choosePrinter(parent, printer, document, true, pages))
+            return;
+        // Another paper or printer: the pages are made again for it.
+        if (printer.pageRect(QPrinter::Millimeter) != sheet.laidOutPage() && !layOut(printer))
+            return;
+        const bool range = printer.printRange() == QPrinter::PageRange;
+        const int from = range ? printer.fromPage() : 0, to = range ? printer.toPage() : 0;
+        const bool printed = Background::run(
+            parent,
+            [](qint64 done, qint64 total) {
+                return QStringLiteral("Stampa in corso: pagina %1 di %2")
+                    .arg(FormRules::countText(std::min(done + 1, total)), FormRules::countText(total));
+            },
+            [&](const Background::Progress &progress) { sheet.render(printer, from, to, progress); });
+        // A cancelled print to a file leaves no half of it behind.
+        if (!printed && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+    } catch (const std::exception &) {
+        failed();
     }
 }
 

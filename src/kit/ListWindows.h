@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Report.h"
+
 #include "kit/SmallWindow.h"
 #include "core/ListRules.h"
 
@@ -99,6 +101,10 @@ void showExcluded(QLabel *notice, int excluded);
 void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous);
 // Prints the lines through the print dialog.
 void print(QWidget *parent, const QString &title, const QStringList &lines, const QString &footer);
+// Prints a table without holding the window: laid out on the page and
+// drawn in the background with progress, a long print's pages told before
+// the print dialog, which offers their range.
+void printTable(QWidget *parent, const QString &document, Report::TableSheet sheet);
 QString footerWithTime();
 QString footerWithDate();
 // Finds the records whose line equals `line` (both trimmed) and gives the

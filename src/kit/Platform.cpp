@@ -369,6 +369,30 @@ static bool printOnce(QWidget *parent, const QString &document, bool landscape, 
     return true;
 }
 
+bool choosePrinter(QWidget *parent, QPrinter &printer, const QString &document, bool landscape, int pages)
+{
+    printer.setDocName(document);
+    Report::setUpPrinter(printer, landscape);
+    if (g_script) {
+        g_script->print.pagesOffered << pages;
+        if (g_script->print.cancel)
+            return false;
+        ++g_script->print.dialogs;
+        g_script->print.documents << document;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(g_script->print.file);
+        if (const auto range = g_script->print.range) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(range->first, range->second);
+        }
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, std::max(1, pages));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 namespace {
 // The copies of a scripted print dialog, 0 when it is cancelled.
 int scriptedCopies(int copies)

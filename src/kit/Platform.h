@@ -71,6 +71,9 @@ struct PrintRequest {
 };
 // False when the user cancels.
 bool print(QWidget *parent, const PrintRequest &request);
+// The print dialog on `printer` for a document of `pages` pages, its range
+// offered; false when the user cancels. The caller then draws.
+bool choosePrinter(QWidget *parent, QPrinter &printer, const QString &document, bool landscape, int pages);
 // An input box: `value` holds the preset and then the answer; false on Cancel.
 bool inputText(QWidget *parent, const QString &caption, const QString &prompt, QString *value);
 // The copies box before a print: "Numero copie da stampare", "Copie:", "1".
@@ -123,6 +126,8 @@ struct Script {
         std::optional<int> copiesChosen;        // copies the user leaves in the dialog (default: as asked)
         int direct = 0;                         // prints made without the print dialog
         int jobs = 0;                           // jobs made one per copy: to file, then "-2", "-3"...
+        QList<int> pagesOffered;                // pages of each document whose range a dialog offered
+        std::optional<std::pair<int, int>> range; // the pages the user chooses there (default: all)
     } print;
 
     struct Sound {

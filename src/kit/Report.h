@@ -7,6 +7,10 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -69,6 +73,48 @@ public:
     int linesPerPage(bool firstPage) const;
     int pageCount() const;
     void render(QPrinter &printer) const;
+};
+
+// A printed table of any length: the title band on the first page, the
+// column headings on every page, the columns fitted to the page's width,
+// long texts wrapped within their column, a footer with the page's number.
+// layOut() measures every row and breaks the pages; both it and render()
+// may run on a worker thread, so `cells` and `fill` must allow that.
+class TableSheet
+{
+public:
+    struct Column {
+        QString heading;
+        bool alignRight = false;
+    };
+    // Told the work done of the total; false stops the work.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    QString title;
+    QString footer;
+    QVector<Column> columns;
+    qsizetype rows = 0;
+    std::function<QStringList(qsizetype row)> cells;
+    std::function<QColor(qsizetype row)> fill;   // none: white
+
+    // False when `progress` stopped it.
+    bool layOut(QPrinter &printer, const Progress &progress = {});
+    // The page layOut() was made for, to know whether a changed printer needs it again.
+    QRectF laidOutPage() const { return m_page; }
+    int pageCount() const { return int(m_pageStarts.size()); }
+    QVector<double> columnWidthsMm() const { return m_widthsMm; }
+    // Pages `from` to `to`, counted from 1 (0 and 0: all), after layOut().
+    // False when `progress` stopped it, the job then aborted; throws when
+    // the printer fails.
+    bool render(QPrinter &printer, int from = 0, int to = 0, const Progress &progress = {}) const;
+    // What layOut() keeps, given back.
+    void release();
+
+private:
+    QVector<double> m_widthsMm;
+    std::vector<quint16> m_lines;       // lines of text of each row
+    std::vector<qsizetype> m_pageStarts;
+    QRectF m_page;
 };
 
 QFont font(const QString &family, double points, bool bold = false);

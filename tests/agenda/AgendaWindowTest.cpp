@@ -1,4 +1,5 @@
 #include "GuiHarness.h"
+#include "MakeRecord.h"
 #include "MailServer.h"
 
 #include "agenda/TfrmAgenda.h"
@@ -13,6 +14,7 @@
 #include "fleet/VehicleRecord.h"
 #include "kit/CardForm.h"
 #include "kit/FormKit.h"
+#include "kmschedule/KmRecord.h"
 #include "maintenance/AppointmentRecord.h"
 #include "maintenance/Scadenzario.h"
 
@@ -30,6 +32,9 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -505,6 +510,93 @@ print(json.dumps(a))
         QCOMPARE(uids2, uids1);
         QVERIFY(second.contains(QStringLiteral(
             "revisione-Parco_Automezzi.pro-1@%1.quindora|2024-03-01|2024-03-02|Revisione - Iveco Daily (BISESTILE)|-7 days, 0:00:00 0:00:00").arg(folder)));
+    }
+
+    // The printed agenda: columns that fill the page, a long text wrapped
+    // whole, the headings on every page, the pages told before a long print
+    // and their range offered, the window answering while it prints.
+    void thePrintedAgendaFitsThePageAndTellsItsPagesFirst()
+    {
+        GuiHarness h;
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+        QList<QByteArray> many;
+        for (int i = 0; i < 800; ++i)
+            many << makeRecord(VehicleRecord::layout(), {{"txtMarca", "Iveco"}, {"txtModello", "Daily"},
+                                                         {"txtTarga", QByteArray("P") + QByteArray::number(1000 + i)},
+                                                         {"txtScadRevisione", "10/06/2024"}})
+                        .bytes();
+        appendBytes(VehicleRecord::path(), VehicleRecord::layout(), many);
+        append(KmRecord::path(), KmRecord::layout(),
+               {{"txtStato", "SCADUTA"}, {"txtProssima", "120000"}, {"txtKmAttuali", "121500"}, {"chkEffettuata", "No"},
+                {"txtManutenzione", "Sostituzione cinghia distribuzione e pompa acqua"}, {"txtTarga", "LUNGO"},
+                {"txtMarca", "Mercedes-Benz Veicoli Commerciali"}, {"txtModello", "Sprinter Furgone Tetto Alto Passo Lungo"},
+                {"txtConducente", "Giovanni Battista Bernasconi Moretti Zanardelli"}});
+        QTemporaryDir out;
+        h.script.print.file = out.filePath(QStringLiteral("agenda.pdf"));
+        QWidget *hub = h.login();
+
+        // The window thread's longest wait while it prints.
+        qint64 longest = 0;
+        int ticks = 0;
+        QElapsedTimer sinceTick;
+        QTimer beat;
+        beat.setInterval(5);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+            ++ticks;
+        });
+        h.script.onModal = [&](QDialog *d) {
+            sinceTick.start();
+            beat.start();
+            click(child(d, "btnStampa"));
+            beat.stop();
+            d->reject();
+        };
+        click(child(hub, "imgAgenda"));
+        QCOMPARE(h.script.print.pagesOffered.size(), 1);
+        const int pages = h.script.print.pagesOffered.first();
+        QVERIFY2(pages > 20, qPrintable(QString::number(pages)));
+        QCOMPARE(h.script.messages.last().text,
+                 QStringLiteral("Il documento da stampare \u00e8 di %1 pagine.\nSi vuole procedere con la stampa?").arg(pages));
+        QVERIFY2(ticks > 5 && longest < 100, qPrintable(QStringLiteral("%1 ticks, longest %2 ms").arg(ticks).arg(longest)));
+
+        const QStringList printed = pdfText(h.script.print.file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), pages);
+        static const QRegularExpression headings(QStringLiteral("Data +Giorni +Tipo +Veicolo +Cosa +Conducente"));
+        for (int p = 0; p < pages; ++p) {
+            QVERIFY2(printed[p].contains(headings), qPrintable(printed[p].left(400)));
+            QVERIFY(printed[p].contains(QStringLiteral("Pagina %1 di %2").arg(p + 1).arg(pages)));
+        }
+        const QString all = printed.join(QLatin1Char(' ')).simplified();
+        QVERIFY(all.contains(QStringLiteral("Iveco Daily (P1799)")));
+        for (const char *word : {"Sostituzione", "cinghia", "distribuzione", "pompa", "acqua", "(scaduta", "120000,", "attuali", "121500)",
+                                 "Mercedes-Benz", "Commerciali", "Sprinter", "Passo", "Lungo", "(LUNGO)", "Giovanni", "Zanardelli"})
+            QVERIFY2(all.contains(QString::fromLatin1(word)), word);
+        // The last column ends at the page's right margin.
+        QProcess box;
+        box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), h.script.print.file, QStringLiteral("-")});
+        QVERIFY(box.waitForFinished(30000));
+        const QRegularExpressionMatch driver = QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>Conducente</word>)re"))
+                                                   .match(QString::fromUtf8(box.readAllStandardOutput()));
+        QVERIFY(driver.hasMatch());
+        QVERIFY2(driver.captured(1).toDouble() > 842 * 0.7, qPrintable(driver.captured(1)));
+
+        // A range of pages; and no print when the user declines.
+        h.script.print.range = std::pair(2, 3);
+        h.script.onModal = [&](QDialog *d) {
+            click(child(d, "btnStampa"));
+            d->reject();
+        };
+        click(child(hub, "imgAgenda"));
+        const QStringList range = pdfText(h.script.print.file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(range.size(), 2);
+        QVERIFY(range[0].contains(QStringLiteral("Pagina 2 di %1").arg(pages)));
+        QVERIFY(range[0].contains(headings));
+        const int dialogs = h.script.print.dialogs;
+        h.script.answers = {false};
+        click(child(hub, "imgAgenda"));
+        QCOMPARE(h.script.print.dialogs, dialogs);
     }
 };
 

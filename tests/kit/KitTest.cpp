@@ -11,6 +11,7 @@
 #include "fleet/VehicleRecord.h"
 #include "drivers/CheckDialogs.h"
 #include "drivers/IdentifierChecks.h"
+#include "kit/Background.h"
 #include "kit/Calendario.h"
 #include "kit/FormKit.h"
 #include "kit/Zoom.h"
@@ -26,7 +27,9 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -529,6 +532,62 @@ private slots:
         QCOMPARE(zoom.imgFoto->size(), QSize(screen.width() - 60, screen.height() - 90));
         QTest::mouseClick(zoom.imgFoto, Qt::LeftButton);
         QVERIFY(!zoom.isVisible());
+    }
+
+    // Work in the background: the window keeps answering, a click on it
+    // meanwhile starts nothing, the progress window tells how far it is
+    // and its "Annulla" stops the work; what the work throws comes back.
+    void backgroundWorkShowsProgressHoldsClicksAndCancels()
+    {
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("Stampa"), &window);
+        int pressed = 0;
+        QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+        GuiHarness::activate(&window);
+
+        QString shown;
+        bool clickedDuring = false;
+        QTimer::singleShot(50, [&] {   // before the progress window shows
+            QTest::mouseClick(button, Qt::LeftButton);
+            clickedDuring = true;
+        });
+        const auto stopWhenShown = [&] {
+            auto *box = window.findChild<QProgressDialog *>(QStringLiteral("dlgAvanzamento"));
+            if (!box || !box->isVisible() || box->labelText().isEmpty())
+                return false;
+            shown = box->labelText();
+            auto *cancel = box->findChild<QPushButton *>();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return true;
+        };
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (clickedDuring && stopWhenShown())
+                poll.stop();
+        });
+        poll.start(20);
+        qint64 reached = 0;
+        const bool finished = Background::run(
+            &window, [](qint64 done, qint64 total) { return QStringLiteral("Fatto %1 di %2").arg(done).arg(total); },
+            [&reached](const Background::Progress &progress) {
+                // Until it is cancelled.
+                for (qint64 i = 0; progress(i % 1000000, 1000000); ++i)
+                    reached = i;
+            },
+            400);
+        QVERIFY(!finished);
+        QVERIFY(clickedDuring);
+        QCOMPARE(pressed, 0);
+        QVERIFY2(shown.startsWith(QStringLiteral("Fatto ")) && shown.endsWith(QStringLiteral(" di 1000000")), qPrintable(shown));
+        QVERIFY(reached > 0);
+        QVERIFY(!window.findChild<QProgressDialog *>());
+        // The window answers again; work that ends is told so, and an error comes back.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        QVERIFY(Background::run(&window, [](qint64, qint64) { return QString(); }, [](const Background::Progress &) {}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 Background::run(&window, [](qint64, qint64) { return QString(); },
+                                                 [](const Background::Progress &) { throw std::runtime_error("failed"); }));
     }
 };
 

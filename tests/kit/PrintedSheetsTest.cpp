@@ -1,12 +1,15 @@
 #include "GuiHarness.h"
 
 #include "kit/FormKit.h"
+#include "kit/Report.h"
 
 #include <QDir>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -197,6 +200,53 @@ private slots:
             QVERIFY2(best >= (bottom - top + 1) * 9 / 10,
                      qPrintable(QStringLiteral("%1: %2 of %3 points").arg(QLatin1String(c.name)).arg(best).arg(bottom - top + 1)));
         }
+    }
+
+    // A table fitted to the page: narrow columns keep their width, wide
+    // ones share the rest, the widths fill the page; a text taller than a
+    // page is cut to one; no rows still print the headings.
+    void aTableIsFittedToThePage()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("t.pdf")));
+        Report::setUpPrinter(printer, true);
+        const double page = printer.pageRect(QPrinter::Millimeter).width();
+        struct Case {
+            const char *name;
+            QStringList row;
+            qsizetype rows;
+            int pages;
+            bool wide;   // the last column takes what the others leave
+        };
+        const QString huge = QStringLiteral("parola ").repeated(2000);
+        const QList<Case> cases{
+            {"all narrow", {QStringLiteral("01/02/2024"), QStringLiteral("Uno"), QStringLiteral("Due")}, 3, 1, false},
+            {"one wide", {QStringLiteral("01/02/2024"), QStringLiteral("Uno"), kLong.repeated(3)}, 3, 1, true},
+            {"taller than a page", {QStringLiteral("01/02/2024"), QStringLiteral("Uno"), huge}, 2, 2, true},
+            {"no rows", {}, 0, 1, false},
+        };
+        for (const Case &c : cases) {
+            Report::TableSheet sheet;
+            sheet.title = QStringLiteral("Prova");
+            sheet.columns = {{QStringLiteral("Data")}, {QStringLiteral("Nome")}, {QStringLiteral("Testo")}};
+            sheet.rows = c.rows;
+            sheet.cells = [&c](qsizetype) { return c.row; };
+            QVERIFY2(sheet.layOut(printer), c.name);
+            QCOMPARE(sheet.pageCount(), c.pages);
+            const QVector<double> w = sheet.columnWidthsMm();
+            QVERIFY2(std::abs(w[0] + w[1] + w[2] - page) < 0.01, c.name);
+            if (c.wide)
+                QVERIFY2(w[0] < 30 && w[1] < 30 && w[2] > page - 60, c.name);
+            QVERIFY2(sheet.render(printer), c.name);
+        }
+        // Stopped at its first report: no layout, and told so.
+        Report::TableSheet stopped;
+        stopped.columns = {{QStringLiteral("A")}};
+        stopped.rows = 100000;
+        stopped.cells = [](qsizetype) { return QStringList{QStringLiteral("x")}; };
+        QVERIFY(!stopped.layOut(printer, [](qint64, qint64) { return false; }));
     }
 };
 

@@ -1,0 +1,120 @@
+#include "kit/Background.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace Background {
+
+namespace {
+
+// The user's input to any window but the progress window is dropped while
+// the work runs: a second click on the button that started it must not
+// start it again once the work is done.
+class InputHold : public QObject
+{
+public:
+    InputHold() { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    QPointer<QWidget> allowed;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::Close: {
+            const auto *w = qobject_cast<QWidget *>(watched);
+            if (!w)
+                return false;
+            if (allowed && (w == allowed || allowed->isAncestorOf(w)))
+                return false;
+            if (event->type() == QEvent::Close)
+                event->ignore();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+bool run(QWidget *parent, const std::function<QString(qint64, qint64)> &line, const std::function<void(const Progress &)> &work,
+         int showAfterMs)
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<qint64> done{0}, total{0};
+    std::exception_ptr error;
+    QEventLoop loop;
+    InputHold hold;
+
+    std::thread worker([&] {
+        try {
+            work([&](qint64 d, qint64 t) {
+                done = d;
+                total = t;
+                return !cancelled.load();
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+
+    QProgressDialog *box = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!box && clock.elapsed() >= showAfterMs) {
+            box = new QProgressDialog(parent);
+            box->setObjectName(QStringLiteral("dlgAvanzamento"));
+            box->setWindowTitle(parent ? parent->window()->windowTitle() : QString());
+            box->setCancelButtonText(QStringLiteral("Annulla"));
+            box->setRange(0, 1000);
+            box->setMinimumDuration(0);
+            box->setAutoClose(false);
+            box->setAutoReset(false);
+            box->setWindowModality(Qt::WindowModal);
+            QObject::connect(box, &QProgressDialog::canceled, [&cancelled] { cancelled = true; });
+            hold.allowed = box;
+        }
+        if (box) {
+            const qint64 d = done, t = total;
+            box->setLabelText(line(d, t));
+            box->setAccessibleName(box->labelText());
+            box->setValue(t > 0 ? int(std::min<qint64>(d, t) * 1000 / t) : 0);
+            if (!box->isVisible())
+                box->show();
+        }
+    });
+    tick.start();
+    loop.exec();
+    tick.stop();
+    worker.join();
+    delete box;
+    if (error)
+        std::rethrow_exception(error);
+    return !cancelled;
+}
+
+} // namespace Background
