@@ -107,6 +107,7 @@ Settings parseSettings(const QByteArray &ini)
     s.days = number(ini, "Giorni", s.days, 0, Agenda::kMaxDays);
     s.hour = number(ini, "Ora", s.hour, 0, 23);
     s.verifyCertificate = text(ini, "CertificatoVerificato") != QLatin1String("0");
+    s.weekly = text(ini, "RiepilogoSettimanale") == QLatin1String("1");
     return s;
 }
 
@@ -124,6 +125,7 @@ QByteArray withSettings(const QByteArray &ini, const Settings &s)
     set("Giorni", QByteArray::number(s.days));
     set("Ora", QByteArray::number(s.hour));
     set("CertificatoVerificato", s.verifyCertificate ? "1" : "0");
+    set("RiepilogoSettimanale", s.weekly ? "1" : "0");
     return out;
 }
 
@@ -220,6 +222,25 @@ Journal Journal::load()
     return j;
 }
 
+namespace {
+QByteArray summaryKey(const QDate &monday, const QString &recipient)
+{
+    return "riepilogo@quindora\tsettimanale\t" + FormRules::formatDate(monday).toLatin1() + '\t' + recipient.toLower().toUtf8();
+}
+} // namespace
+
+bool Journal::summarySent(const QDate &monday, const QString &recipient) const
+{
+    return m_sent.contains(summaryKey(monday, recipient));
+}
+
+void Journal::recordSummary(const QDate &monday, const QString &recipient, const QDateTime &when)
+{
+    const QByteArray k = summaryKey(monday, recipient);
+    append(k + '\t' + when.toString(Qt::ISODate).toUtf8() + '\n');
+    m_sent.insert(k);
+}
+
 bool Journal::sent(const Change &change, const QString &recipient) const
 {
     return m_sent.contains(key(change, recipient.toLower().toUtf8()));
@@ -235,6 +256,11 @@ void Journal::record(const QVector<Change> &changes, const QString &recipient, c
         lines += k + stamp;
         m_sent.insert(k);
     }
+    append(lines);
+}
+
+void Journal::append(const QByteArray &lines)
+{
     // One write at the end of the file, then to the disk: a journal line
     // is there whole or not at all.
     const QByteArray name = QFile::encodeName(path());
@@ -266,6 +292,8 @@ QVector<Change> changesFor(const Agenda::Entries &entries, const Journal &journa
 
 QString subjectOf(const QVector<Change> &changes)
 {
+    if (changes.isEmpty())
+        return QStringLiteral("Quindora: riepilogo settimanale delle scadenze");
     return changes.size() == 1 ? QStringLiteral("Quindora: 1 scadenza da ricordare")
                                : QStringLiteral("Quindora: %1 scadenze da ricordare").arg(FormRules::countText(changes.size()));
 }
@@ -290,15 +318,21 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
                    const QByteArray &messageId)
 {
     const QString within = settings.days == 1 ? QStringLiteral("entro 1 giorno") : QStringLiteral("entro %1 giorni").arg(settings.days);
-    QStringList text{QStringLiteral("Promemoria delle scadenze del parco automezzi."), QString(),
-                     QStringLiteral("Da ricordare da oggi:")};
-    QString html = QStringLiteral("<html><body style=\"font-family: sans-serif\"><p>Promemoria delle scadenze del parco automezzi.</p>"
-                                  "<p><b>Da ricordare da oggi:</b></p><ul>");
-    for (const Change &c : changes) {
-        text << QStringLiteral("- ") + lineOf(c.entry);
-        html += QStringLiteral("<li>") + htmlEscaped(lineOf(c.entry)) + QStringLiteral("</li>");
+    QStringList text{QStringLiteral("Promemoria delle scadenze del parco automezzi."), QString()};
+    QString html = QStringLiteral("<html><body style=\"font-family: sans-serif\"><p>Promemoria delle scadenze del parco automezzi.</p>");
+    if (changes.isEmpty()) {
+        const QString none = QStringLiteral("Nessuna scadenza nuova da ricordare da oggi.");
+        text << none;
+        html += QStringLiteral("<p>") + none + QStringLiteral("</p>");
+    } else {
+        text << QStringLiteral("Da ricordare da oggi:");
+        html += QStringLiteral("<p><b>Da ricordare da oggi:</b></p><ul>");
+        for (const Change &c : changes) {
+            text << QStringLiteral("- ") + lineOf(c.entry);
+            html += QStringLiteral("<li>") + htmlEscaped(lineOf(c.entry)) + QStringLiteral("</li>");
+        }
+        html += QStringLiteral("</ul>");
     }
-    html += QStringLiteral("</ul>");
     if (changesLeft > 0) {
         const QString more = changesLeft == 1 ? QStringLiteral("Un'altra scadenza da ricordare seguir\u00e0 nel prossimo promemoria.")
                                               : QStringLiteral("Altre %1 scadenze da ricordare seguiranno nel prossimo promemoria.")
@@ -454,9 +488,13 @@ Outcome run(const QDateTime &now, const Sender &sendWith, When when)
         return Smtp::send(a, from, {to}, m);
     };
     const Smtp::Account account = accountOf(settings);
+    // The week's summary, when asked for, goes out on Monday even when
+    // nothing changed; a message with changes sent that day stands for it.
+    const QDate monday = now.date().addDays(1 - now.date().dayOfWeek());
     for (const QString &recipient : std::as_const(settings.recipients)) {
         QVector<Change> changes = changesFor(found.entries, journal, recipient);
-        if (changes.isEmpty())
+        const bool summary = settings.weekly && now.date() == monday && !journal.summarySent(monday, recipient);
+        if (changes.isEmpty() && !summary)
             continue;
         const qsizetype left = std::max<qsizetype>(0, changes.size() - kMaxListed);
         changes.resize(changes.size() - left);
@@ -470,13 +508,17 @@ Outcome run(const QDateTime &now, const Sender &sendWith, When when)
         }
         ++out.messages;
         try {
-            journal.record(changes, recipient, now);
+            if (!changes.isEmpty())
+                journal.record(changes, recipient, now);
+            if (summary)
+                journal.recordSummary(monday, recipient, now);
         } catch (const std::exception &) {
             out.ok = false;
             out.lines << QStringLiteral("inviato a %1, ma impossibile annotarlo in %2").arg(recipient, QFileInfo(Journal::path()).fileName());
             continue;
         }
-        out.lines << (changes.size() == 1 ? QStringLiteral("inviato a %1: 1 scadenza").arg(recipient)
+        out.lines << (changes.isEmpty()       ? QStringLiteral("inviato a %1: il riepilogo settimanale").arg(recipient)
+                      : changes.size() == 1 ? QStringLiteral("inviato a %1: 1 scadenza").arg(recipient)
                                           : QStringLiteral("inviato a %1: %2 scadenze").arg(recipient, FormRules::countText(changes.size())));
     }
     if (out.messages == 0 && out.ok)

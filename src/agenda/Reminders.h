@@ -29,6 +29,7 @@ struct Settings {
     int days = 30;                  // deadlines up to today + days
     int hour = 7;                   // the daily run's hour
     bool verifyCertificate = true;  // off only for an office server with its own certificate
+    bool weekly = false;            // on Mondays, the list even when nothing changed
 
     bool isComplete() const { return !server.isEmpty() && !sender.isEmpty() && !recipients.isEmpty(); }
 };
@@ -66,6 +67,9 @@ public:
     // Throws FileError when the journal exists but cannot be read.
     static Journal load();
     bool sent(const Change &change, const QString &recipient) const;
+    // The weekly summary of the week of `monday`.
+    bool summarySent(const QDate &monday, const QString &recipient) const;
+    void recordSummary(const QDate &monday, const QString &recipient, const QDateTime &when);
     // Lines for what was just sent, appended to the journal file and kept
     // durable; throws FileError.
     void record(const QVector<Change> &changes, const QString &recipient, const QDateTime &when);
@@ -74,6 +78,7 @@ private:
     friend QVector<Change> changesFor(const Agenda::Entries &, const Journal &, const QString &);
     // Its first four fields: deadline, state, date, recipient.
     static QByteArray key(const Change &change, const QByteArray &recipient);
+    void append(const QByteArray &lines);
     QSet<QByteArray> m_sent;
 };
 
@@ -96,7 +101,7 @@ QByteArray message(const Settings &settings, const QString &recipient, const QVe
 // The calendar of what a message names: its changes, and the first
 // kMaxListed of `entries`.
 QByteArray calendarFor(const QVector<Change> &changes, const Agenda::Entries &entries, const QDateTime &when);
-// Its subject line, as people see it.
+// Its subject line, as people see it: with no changes, the weekly summary's.
 QString subjectOf(const QVector<Change> &changes);
 
 Smtp::Account accountOf(const Settings &settings);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr QSize kSize(560, 470);
+constexpr QSize kSize(560, 500);
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &label, const QRect &r)
 {
@@ -71,7 +71,10 @@ TfrmPromemoria::TfrmPromemoria(QWidget *parent)
     chkCertificato = new QCheckBox(QStringLiteral("Verifica il certificato del server"), this);
     chkCertificato->setObjectName(QStringLiteral("chkCertificato"));
     chkCertificato->setGeometry(20, 352, 520, 24);
-    lblEsito = addLabel(this, QString(), QRect(20, 378, 520, 34));
+    chkRiepilogo = new QCheckBox(QStringLiteral("Il luned\u00ec un riepilogo, anche senza scadenze nuove"), this);
+    chkRiepilogo->setObjectName(QStringLiteral("chkRiepilogo"));
+    chkRiepilogo->setGeometry(20, 378, 520, 24);
+    lblEsito = addLabel(this, QString(), QRect(20, 408, 520, 34));
     lblEsito->setObjectName(QStringLiteral("lblEsito"));
     lblEsito->setWordWrap(true);
 
@@ -106,6 +109,7 @@ void TfrmPromemoria::show(const Reminders::Settings &s)
     txtGiorni->setText(QString::number(s.days));
     txtOra->setText(QString::number(s.hour));
     chkCertificato->setChecked(s.verifyCertificate);
+    chkRiepilogo->setChecked(s.weekly);
 }
 
 bool TfrmPromemoria::typed(Reminders::Settings *s)
@@ -140,6 +144,7 @@ bool TfrmPromemoria::typed(Reminders::Settings *s)
     if (!ok || s->hour < 0 || s->hour > 23)
         return refuse(txtOra, QStringLiteral("L'ora \u00e8 un numero da 0 a 23."));
     s->verifyCertificate = chkCertificato->isChecked();
+    s->weekly = chkRiepilogo->isChecked();
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
 
     QLineEdit *txtServer, *txtPorta, *txtUtente, *txtPassword, *txtMittente, *txtDestinatari, *txtGiorni, *txtOra;
     QComboBox *cmbSicurezza;
-    QCheckBox *chkCertificato;
+    QCheckBox *chkCertificato, *chkRiepilogo;
     QPushButton *btnProva, *btnSalva;
     QLabel *lblEsito;
 

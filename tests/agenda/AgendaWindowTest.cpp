@@ -260,6 +260,8 @@ private slots:
             type(p, "txtDestinatari", QStringLiteral("anna@ufficio.prova; bruno@ufficio.prova"));
             type(p, "txtPassword", QStringLiteral("Segreta!42"));
             p->chkCertificato->setChecked(false);   // the office's own certificate
+            p->chkRiepilogo->setFocus();
+            QTest::keyClick(p->chkRiepilogo, Qt::Key_Space);
             click(p->btnSalva);
             notices << p->lblEsito->text() << p->txtPassword->text() << p->txtPassword->placeholderText();
             QElapsedTimer pressed;
@@ -286,6 +288,7 @@ private slots:
         QCOMPARE(saved.password, QStringLiteral("Segreta!42"));
         QCOMPARE(saved.recipients, (QStringList{QStringLiteral("anna@ufficio.prova"), QStringLiteral("bruno@ufficio.prova")}));
         QVERIFY(!saved.verifyCertificate);
+        QVERIFY(saved.weekly);
 
         // Opened again and saved with the password field left empty: kept.
         h.script.onModal = [&](QDialog *d) {

@@ -204,3 +204,46 @@ print(ics.count('BEGIN:VEVENT'))
               (QStringList{QStringLiteral("1000 1000"), QStringLiteral("Altre 3 scadenze da ricordare seguiranno nel prossimo promemoria."),
                            QStringLiteral("E altre 3 scadenze, nell'agenda del programma."), QStringLiteral("1000"), QString()}));
 }
+
+// The weekly summary: on Monday the list goes out even with nothing new,
+// once; a Monday's message with changes stands for it; other days, nothing.
+TEST_F(RemindersTest, AWeeklySummaryGoesOutOnMondayOnce)
+{
+    vehicle("LONTANO", "30/07/2024");   // listed within the days, not yet in its notice
+    Reminders::Settings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.sender = QStringLiteral("flotta@ufficio.it");
+    s.recipients = {QStringLiteral("a@ufficio.it")};
+    s.days = 60;
+    s.weekly = true;
+    Reminders::saveSettings(s);
+    EXPECT_TRUE(Reminders::loadSettings().weekly);
+    QByteArrayList sent;
+    const Reminders::Sender accept = [&sent](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
+        sent << m;
+        Smtp::Result r;
+        r.ok = true;
+        return r;
+    };
+    const QDateTime monday(QDate(2024, 7, 1), QTime(7, 0)), tuesday(QDate(2024, 7, 2), QTime(7, 0));
+    EXPECT_EQ(Reminders::run(tuesday.addDays(-7), accept).messages, 0);
+    EXPECT_EQ(Reminders::run(monday, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: il riepilogo settimanale")});
+    EXPECT_EQ(Reminders::run(monday.addSecs(3600), accept).messages, 0);
+    EXPECT_EQ(Reminders::run(tuesday, accept).messages, 0);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains("Subject: Quindora: riepilogo settimanale delle scadenze\r\n"));
+    const QByteArray head = "text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const qsizetype from = sent[0].indexOf(head) + head.size();
+    const QString plain = QString::fromUtf8(QByteArray::fromBase64(sent[0].mid(from, sent[0].indexOf("\r\n--", from) - from)));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Nessuna scadenza nuova da ricordare da oggi.\r\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("30/07/2024 - 29 - Veicolo - Fiat Ducato (LONTANO) - Revisione"))) << plain.toStdString();
+
+    // The next Monday, the deadline is in its notice: one message, with it.
+    vehicle("VICINO", "10/07/2024");
+    EXPECT_EQ(Reminders::run(monday.addDays(7), accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: 1 scadenza")});
+    EXPECT_EQ(Reminders::run(monday.addDays(7).addSecs(60), accept).messages, 0);
+    s.weekly = false;
+    Reminders::saveSettings(s);
+    EXPECT_EQ(Reminders::run(monday.addDays(14), accept).messages, 1);   // VICINO overdue
+    EXPECT_EQ(Reminders::run(monday.addDays(21), accept).messages, 0);
+}
