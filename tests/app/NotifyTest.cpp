@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,26 @@ void vehicleDueIn(int days)
     f.close();
 }
 
+// A running copy of the program started with `argument` on the archive
+// folder `folder`: its process number, or 0.
+qint64 programStartedWith(const QString &argument, const QString &folder)
+{
+    const QString program = QFileInfo(QStringLiteral(QUINDORA_PROGRAM)).canonicalFilePath();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 n = pid.toLongLong(&number);
+        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid)), environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        if (cmdline.readAll().split('\0').contains(argument.toUtf8())
+            && environ.readAll().split('\0').contains("QUINDORA_ARCHIVE_DIR=" + folder.toUtf8()))
+            return n;
+    }
+    return 0;
+}
+
 } // namespace
 
 TEST(NotifyCommand, ShowsTheCountOnlyWhenSomethingIsDue)
@@ -114,5 +136,23 @@ TEST(NotifyCommand, ShowsTheCountOnlyWhenSomethingIsDue)
     const QString history = desktop.ctl({QStringLiteral("history")});
     EXPECT_TRUE(history.contains(QStringLiteral("\"3 scadenze entro 7 giorni\""))) << history.toStdString();
     EXPECT_TRUE(history.contains(QStringLiteral("\"Quindora 5.0\""))) << history.toStdString();
+
+    // Its action, as the user clicks it: the program starts on the agenda.
+    notify.start(QStringLiteral(QUINDORA_PROGRAM), {QStringLiteral("--notifica")});
+    for (int i = 0; i < 500 && desktop.ctl({QStringLiteral("count"), QStringLiteral("displayed")}) != QLatin1String("1"); ++i)
+        QThread::msleep(20);
+    ASSERT_EQ(desktop.ctl({QStringLiteral("count"), QStringLiteral("displayed")}), QStringLiteral("1"));
+    desktop.ctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(notify.waitForFinished(30000));
+    EXPECT_EQ(notify.exitCode(), 0);
+    qint64 started = 0;
+    for (int i = 0; i < 500 && started == 0; ++i) {
+        started = programStartedWith(QStringLiteral("--agenda"), dir.path());
+        if (started == 0)
+            QThread::msleep(20);
+    }
+    EXPECT_GT(started, 0);
+    if (started > 0)
+        ::kill(pid_t(started), SIGKILL);
     qunsetenv("QUINDORA_ARCHIVE_DIR");
 }
