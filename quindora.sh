@@ -71,6 +71,7 @@ case "${1:-}" in
     "$BUILD_DIR/bench/calendar_bench"
     "$BUILD_DIR/bench/agenda_bench"
     "$BUILD_DIR/bench/backup_bench"
+    "$BUILD_DIR/bench/window_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)

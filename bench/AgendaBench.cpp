@@ -44,6 +44,8 @@ void writeFile(const QString &path, const RecordLayout &layout, const std::funct
         }
     }
     f.write(chunk);
+    f.close();
+    freshCopy(path);
 }
 
 struct Fleet {

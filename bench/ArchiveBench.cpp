@@ -100,41 +100,39 @@ void BM_DeadlineListAll300k(benchmark::State &state)
     runList(state, [&] { return roadTaxList(path); });
 }
 
-// The list the first time, in a fresh process: as a user gets it, the
-// memory it takes made ready first, as its module window does in the
-// background when it opens (timed apart: preparedMs); cold, asked for the
-// moment the process starts. The counters tell what the process held once
-// the list was built and the minor page faults its building took, what it
-// kept once the window let the list go (kept for the next opening), and
-// what it still held once that memory went back as after a long idle.
+// The list the first time, in a fresh process, asked for the moment the
+// process starts, with no memory made ready for it. The counters tell what
+// the process held once the list was built and the minor page faults its
+// building took, what it kept once the window let the list go (kept for the
+// next opening), and what it still held once that memory went back, as
+// after a minute idle; and the bytes of the list's lines, beside them.
 const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
     const double before = residentMB();
-    if (args.value(1) == QLatin1String("prepared")) {
-        const double preparedMs = millisecondsOf(
-            [&] { prepareListMemory(args.at(0), VehicleLists::deadlineLine(VehicleLists::Deadline::Bollo)); });
-        onceCounters() << QStringLiteral("preparedMs=%1").arg(preparedMs);
-    }
     const long faultsBefore = minorFaults();
     ListLines lines;
     const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
     const long faults = minorFaults() - faultsBefore;
     const double built = residentMB();
+    size_t bytes = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        bytes += size_t(lines.bytes(i).size());
     lines = ListLines();
     const double kept = residentMB();
     releaseListMemory();
-    onceCounters() << QStringLiteral("listedMB=%1").arg(built - before) << QStringLiteral("faults=%1").arg(faults)
-                   << QStringLiteral("keptMB=%1").arg(kept - before) << QStringLiteral("idleMB=%1").arg(residentMB() - before);
+    onceCounters() << QStringLiteral("linesMB=%1").arg(double(bytes) / 1e6) << QStringLiteral("listedMB=%1").arg(built - before)
+                   << QStringLiteral("faults=%1").arg(faults) << QStringLiteral("keptMB=%1").arg(kept - before)
+                   << QStringLiteral("idleMB=%1").arg(residentMB() - before);
     return ms;
 }).second;
 
 void BM_DeadlineListFirstRun(benchmark::State &state)
 {
-    firstRun(state, "list", {archive().path, QStringLiteral("prepared")});
+    firstRun(state, "list", {archive().path});
 }
 
-void BM_DeadlineListFirstRunCold(benchmark::State &state)
+void BM_DeadlineListFirstRun300k(benchmark::State &state)
 {
-    firstRun(state, "list", {archive().path, QStringLiteral("cold")});
+    firstRun(state, "list", {largeArchive().path});
 }
 
 // The list opened a second time in the same process, after the window let
@@ -286,7 +284,6 @@ REPEATED(BM_ReadFloor)->MinTime(0.5);
 REPEATED(BM_SearchTwoCriteria)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll)->MinTime(0.5);
 REPEATED(BM_DeadlineListFirstRun)->Iterations(1)->UseManualTime();
-REPEATED(BM_DeadlineListFirstRunCold)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineListReopened)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineLinesUnsorted)->MinTime(0.5);
 REPEATED(BM_SortLines)->MinTime(0.5);
@@ -296,5 +293,6 @@ REPEATED(BM_ExportWriterFirstRun)->Iterations(1)->UseManualTime();
 REPEATED(BM_ExportAllRows)->Iterations(2);
 REPEATED(BM_ReadFloor300k)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll300k)->MinTime(0.5);
+REPEATED(BM_DeadlineListFirstRun300k)->Iterations(1)->UseManualTime();
 
 QUINDORA_BENCH_MAIN();

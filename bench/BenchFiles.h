@@ -22,6 +22,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// `path` replaced by a copy of itself: the cached pages of a file just
+// written read at half the speed of a copy's, so every case, floor
+// included, reads a copy.
+inline void freshCopy(const QString &path)
+{
+    const QString copy = path + QStringLiteral(".copia");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy) || !QFile::remove(path) || !QFile::rename(copy, path))
+        std::abort();
+}
+
 // A generated archive in a temporary folder, written in large chunks.
 // QUINDORA_BENCH_KEEP=1 leaves it behind for profiling.
 class GeneratedFile
@@ -49,6 +60,7 @@ public:
     {
         flush();
         m_file.close();
+        freshCopy(path);
     }
     QString folderFile(const QString &name) const { return m_dir.filePath(name); }
 

@@ -1,6 +1,7 @@
 // The km schedule's and the drivers' summary lists over generated archives
 // of 100,000 records each, against the floor of reading the same file.
 #include "core/ListRules.h"
+#include "core/MatchRule.h"
 #include "core/RecordLayout.h"
 #include "drivers/DriverRecord.h"
 #include "kmschedule/KmRecord.h"
@@ -16,13 +17,13 @@ namespace {
 constexpr int kRecords = 100000;
 
 struct KmArchive : GeneratedFile {
-    KmArchive()
+    explicit KmArchive(int records = kRecords)
         : GeneratedFile(QStringLiteral("Scadenzario_Chilometrico.pro"))
     {
         const char *brands[] = {"Fiat", "Iveco", "Renault", "Volkswagen", "Ford", "Peugeot"};
         const char *jobs[] = {"Cambio olio e filtri", "Sostituzione pneumatici", "Controllo freni", "Cinghia di distribuzione"};
         Record r(KmRecord::layout());
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
             r.setText("txtVeicolo", QStringLiteral("Furgone"));
             r.setText("txtMarca", QString::fromLatin1(brands[i % 6]));
             r.setText("txtModello", QStringLiteral("Modello %1").arg(i % 40));
@@ -78,6 +79,14 @@ KmArchive &kmArchive()
     return a;
 }
 
+// Two million jobs (2.4 GB), decades of a large fleet, made only when its
+// cases run.
+KmArchive &hugeKmArchive()
+{
+    static KmArchive a(2000000);
+    return a;
+}
+
 DriverArchive &driverArchive()
 {
     static DriverArchive a;
@@ -119,6 +128,50 @@ void BM_DriversOnHoliday(benchmark::State &state)
          [](const char *r) { return DriverRecord::flagIs(r, DriverRecord::Flag::OnHoliday, true); });
 }
 
+void BM_KmReadFloor2M(benchmark::State &state)
+{
+    readWhole(state, hugeKmArchive().path);
+}
+
+// Every job of the two million, listed and sorted; the counters tell the
+// bytes of its lines and what the process held with the list built.
+void BM_KmAllList2M(benchmark::State &state)
+{
+    const QString path = hugeKmArchive().path;
+    releaseListMemory();
+    const double before = residentMB();
+    double held = 0, bytes = 0;
+    runList(state, [&] {
+        ListLines lines;
+        scanLinesInHalves(path, KmRecord::toDoLine(), {}, lines);
+        lines.sort();
+        held = residentMB() - before;
+        bytes = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            bytes += double(lines.bytes(i).size());
+        return lines;
+    });
+    state.counters["linesMB"] = bytes / 1e6;
+    state.counters["heldMB"] = held;
+    releaseListMemory();
+}
+
+// "Trova" in that list, from the top to a plate near its end.
+void BM_KmFind2M(benchmark::State &state)
+{
+    ListLines lines;
+    scanLinesInHalves(hugeKmArchive().path, KmRecord::toDoLine(), {}, lines);
+    lines.sort();
+    int found = -1;
+    for (auto _ : state) {
+        QString previous;
+        found = findInList(lines, 0, QStringLiteral("KM1999990XY"), previous);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found at"] = found;
+    state.counters["lines"] = double(lines.size());
+}
+
 } // namespace
 
 #define REPEATED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", minimumOf)
@@ -127,5 +180,8 @@ REPEATED(BM_KmReadFloor)->MinTime(0.5);
 REPEATED(BM_KmToDoList)->MinTime(0.5);
 REPEATED(BM_DriverReadFloor)->MinTime(0.5);
 REPEATED(BM_DriversOnHoliday)->MinTime(0.5);
+REPEATED(BM_KmReadFloor2M)->MinTime(0.5);
+REPEATED(BM_KmAllList2M)->Iterations(2);
+REPEATED(BM_KmFind2M)->Iterations(2);
 
 QUINDORA_BENCH_MAIN();

@@ -180,24 +180,17 @@ QByteArrayView ArchiveFile::readNextView()
         const qint64 wanted = std::min(perChunk, recordCount() - m_next + 1);
         if (wanted < 1)
             throw ArchiveError("read past the last record");
-        if (!m_file.seek((m_next - 1) * m_recordSize))
-            throw ArchiveError("cannot position in the archive");
         // The buffer is kept between chunks, and comes from the memory the
         // lists keep, so that its pages are touched once in a process.
         const qint64 size = wanted * m_recordSize;
         m_aheadStore.reserveExactly(size_t(std::max(size, kReadAheadBytes)));
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = m_file.read(m_aheadStore.data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        got -= got % m_recordSize;
+        const qint64 first = m_next;
+        const qint64 got = readRecordsInto(m_aheadStore.data(), size);
         if (got <= 0)
             throw ArchiveError("cannot read the archive");
         m_ahead = QByteArrayView(m_aheadStore.data(), got);
-        m_aheadFirst = m_next;
+        m_aheadFirst = first;
+        m_next = first;
     }
     const qint64 at = (m_next - m_aheadFirst) * m_recordSize;
     ++m_next;
@@ -210,13 +203,18 @@ QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer, qint64 blockByte
     dropReadAhead();
     const qint64 records = std::max<qint64>(1, std::max<qint64>(buffer.capacity(), blockBytes) / m_recordSize);
     buffer.resize(records * m_recordSize);
+    return QByteArrayView(buffer.constData(), readRecordsInto(buffer.data(), buffer.size()));
+}
+
+qint64 ArchiveFile::readRecordsInto(char *into, qint64 bytes)
+{
     // Sequential reads leave the file where the next one starts: no seek.
     const qint64 from = (m_next - 1) * m_recordSize;
     if (m_file.pos() != from && !m_file.seek(from))
         throw ArchiveError("cannot position in the archive");
     qint64 got = 0;
-    while (got < buffer.size()) {
-        const qint64 n = m_file.read(buffer.data() + got, buffer.size() - got);
+    while (got < bytes) {
+        const qint64 n = m_file.read(into + got, bytes - got);
         if (n < 0)
             throw ArchiveError("cannot read the archive");
         if (n == 0)
@@ -226,7 +224,7 @@ QByteArrayView ArchiveFile::readNextRecords(QByteArray &buffer, qint64 blockByte
     // A record still being written is left for the next read.
     got -= got % m_recordSize;
     m_next += got / m_recordSize;
-    return QByteArrayView(buffer.constData(), got);
+    return got;
 }
 
 QByteArrayView ArchiveFile::viewAt(qint64 position)

@@ -23,10 +23,10 @@ public:
 QString accessFailureText();
 
 // More records than a window can show: a grid holds at most kMaxGridRows
-// rows (read on demand), a list or search result kMaxListLines lines (held
-// whole, to be sorted), which bounds the memory either may take.
+// rows (read on demand), a list or search result as many lines (held whole,
+// to be sorted; only the lines in sight become strings).
 constexpr qint64 kMaxGridRows = 20000000;
-constexpr qint64 kMaxListLines = 500000;
+constexpr qint64 kMaxListLines = kMaxGridRows;
 class ArchiveTooLarge : public ArchiveError
 {
 public:
@@ -152,6 +152,9 @@ private:
     // record still holds it.
     bool store(qint64 position, const QByteArray *expected, const QByteArray &record);
     void dropReadAhead();
+    // Whole records from the next one into `into`, at most `bytes`' worth;
+    // the next record is then the one after them. The bytes read.
+    qint64 readRecordsInto(char *into, qint64 bytes);
 
     QFile m_file;
     int m_recordSize = 0;

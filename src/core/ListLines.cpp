@@ -113,25 +113,6 @@ void ListLines::sort()
     m_sorted = m_count;
 }
 
-void ListLines::makeReady(qsizetype lines, size_t bytes)
-{
-    // Each half takes from the pool the block of its use that has most
-    // ready, and either half may come first: both get room for the whole.
-    // Given back whole, as a list that used them all would.
-    ListBuffer blocks[] = {ListBuffer(ListBuffer::Use::Bytes), ListBuffer(ListBuffer::Use::Bytes),
-                           ListBuffer(ListBuffer::Use::Entries), ListBuffer(ListBuffer::Use::Entries),
-                           ListBuffer(ListBuffer::Use::Digits), ListBuffer(ListBuffer::Use::Digits)};
-    const size_t count = size_t(lines);
-    for (int i = 0; i < 2; ++i) {
-        blocks[i].reserve(bytes + 8);
-        blocks[2 + i].reserve(count * sizeof(LineEntry));
-        blocks[4 + i].reserve(count * sizeof(NextDigits));
-    }
-    ListBuffer scratch(ListBuffer::Use::Scratch), sorted(ListBuffer::Use::SortedBytes);
-    scratch.reserveExactly(count * (sizeof(LineEntry) + sizeof(NextDigits)));
-    sorted.reserveExactly(bytes + 16);
-}
-
 void ListLines::clear()
 {
     m_bytes.giveBack(m_used);

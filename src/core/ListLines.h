@@ -54,12 +54,6 @@ public:
     void sort();
     void clear();
 
-    // Makes ready in the pool of the lists (ListMemory.h) what a list of
-    // `lines` lines holding `bytes` bytes takes while it is scanned, in two
-    // halves at once, and sorted, so that its first opening finds that
-    // memory populated.
-    static void makeReady(qsizetype lines, size_t bytes);
-
 private:
     [[noreturn]] static void tooLarge();
     // Takes the sort's digits of lines [from, to) again from their bytes.

@@ -9,10 +9,8 @@
 // which costs more than building the list. So a list's memory comes from
 // mappings that are asked for in bulk (huge pages where the system gives
 // them, pages populated a few megabytes at once) and go back to a small
-// pool when the list is let go, to be used again by the next list. On a
-// virtual machine even pages populated in bulk cost their first touch, so
-// a window makes the pool ready before its first list is asked for
-// (prepareListMemory).
+// pool when the list is let go, to be used again by the next list, until
+// no list has needed them for a minute.
 class ListBuffer
 {
 public:

@@ -163,44 +163,6 @@ int scanLinesInHalves(const QString &path, const LineLayout &line, const std::fu
     return excluded + secondExcluded;
 }
 
-void prepareListMemory(const QString &path, const LineLayout &line) noexcept
-{
-    // Records whose lines tell the length of the rest.
-    constexpr qint64 kSample = 256;
-    try {
-        ListLines sample;
-        qint64 records = 0;
-        try {
-            ArchiveFile file;
-            file.openForReading(path, line.recordLayout().size());
-            records = std::min(file.recordCount(), kMaxListLines);
-            scanRecords(file, std::min(records, kSample), line, {}, sample, kMaxListLines);
-            file.close();
-            // Both halves' read buffers, their pages touched.
-            QByteArray buffer = SpareBuffers::take(), other = SpareBuffers::take();
-            for (QByteArray *b : {&buffer, &other}) {
-                b->resize(kScanBlockBytes);
-                b->resize(b->capacity());   // a scan reads into all the buffer holds
-                std::memset(b->data(), 0, size_t(b->size()));
-            }
-            SpareBuffers::giveBack(std::move(buffer));
-            SpareBuffers::giveBack(std::move(other));
-        } catch (const ArchiveError &) {
-        }
-        if (sample.isEmpty())
-            return;
-        size_t sampleBytes = 0;
-        for (qsizetype i = 0; i < sample.size(); ++i)
-            sampleBytes += size_t(sample.bytes(i).size());
-        const double perLine = double(sampleBytes) / double(sample.size());
-        sample.clear();
-        // An eighth more, for lines longer than those of the first records.
-        ListLines::makeReady(records, size_t(perLine * 1.125 * double(records)));
-    } catch (...) {
-        // Not made ready: the list takes fresh memory when it comes.
-    }
-}
-
 QString excludedNotice(int excluded)
 {
     if (excluded <= 0)

@@ -37,13 +37,6 @@ int scanLines(const QString &path, const LineLayout &line, const std::function<b
 int scanLinesInHalves(const QString &path, const LineLayout &line, const std::function<bool(const char *record)> &filter,
                       ListLines &out, qint64 maxLines = kMaxListLines);
 
-// Makes ready the memory a list of all the records of the archive at `path`
-// would take, its lines' length judged from the first records, so that the
-// list's first opening does not wait for fresh memory (ListMemory.h). For a
-// window to call in the background before its lists are asked for: it
-// throws nothing, and a missing or unreadable archive prepares nothing.
-void prepareListMemory(const QString &path, const LineLayout &line) noexcept;
-
 // The one-line notice of a list that left out `excluded` records, and the
 // mark of a total that excludes them; both empty when none was left out.
 QString excludedNotice(int excluded);

@@ -119,8 +119,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
                 .archivePath = &DriverRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("anagrafica"),
-                .listLine = &DriverRecord::searchLine()},
+                .attachmentToken = QStringLiteral("anagrafica")},
                parent)
 {
     QFrame *pan = panel();

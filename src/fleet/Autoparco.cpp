@@ -136,8 +136,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                 .archivePath = &VehicleRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per registrare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("autoparco"),
-                .listLine = &VehicleLists::searchLine()},
+                .attachmentToken = QStringLiteral("autoparco")},
                parent)
 {
     QFrame *pan = panel();

@@ -66,7 +66,6 @@ TfrmMenuScadenze::TfrmMenuScadenze(QWidget *parent)
     : ModuleWindow(QStringLiteral("TfrmMenuScadenze"), QColor(0xE0, 0x70, 0x1B), QSize(620, 600), parent)
 {
     setWindowTitle(QStringLiteral(" Quindora 5.0 - Scadenze Imminenti"));
-    prepareListsOf({&VehicleRecord::path, VehicleRecord::layout().size(), &VehicleLists::deadlineLine(Deadline::Bollo)});
     QFrame *pan = panel();
     addMenuTitle(pan, QStringLiteral("tile_imminenti"), QStringLiteral("Scadenze Imminenti"), QColor(0xB0, 0x52, 0x0F), QPoint(40, 30), 96)
         ->setFont(FormKit::verdana(26, true));

@@ -185,8 +185,7 @@ TfrmRegistro::TfrmRegistro(QWidget *parent)
                 .layout = &GateRecord::layout(),
                 .archivePath = [this] { return lblFile->text(); },
                 .required = kRequired,
-                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .listLine = &GateRecord::searchLine()},
+                .readyText = QStringLiteral("Pronto per archiviare una nuova scheda...")},
                parent)
 {
     QFrame *pan = panel();

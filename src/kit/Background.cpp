@@ -10,12 +10,18 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <exception>
 #include <thread>
 
 namespace Background {
 
 namespace {
+
+// Longer than this, the window thread serves its events while it waits.
+constexpr int kQuietMs = 15;
 
 // The user's input to any window but the progress window is dropped while
 // the work runs: a second click on the button that started it must not
@@ -64,7 +70,9 @@ bool run(QWidget *parent, const std::function<QString(qint64, qint64)> &line, co
     std::atomic<qint64> done{0}, total{0};
     std::exception_ptr error;
     QEventLoop loop;
-    InputHold hold;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
 
     std::thread worker([&] {
         try {
@@ -76,8 +84,29 @@ bool run(QWidget *parent, const std::function<QString(qint64, qint64)> &line, co
         } catch (...) {
             error = std::current_exception();
         }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+        }
+        ended.notify_one();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // Work this short is simply waited for: the window does not notice it,
+    // and nothing else happens meanwhile.
+    {
+        std::unique_lock<std::mutex> wait(lock);
+        ended.wait_for(wait, std::chrono::milliseconds(kQuietMs), [&] { return finished; });
+        if (finished) {
+            wait.unlock();
+            worker.join();
+            // Its call to quit the loop that never ran is dropped with it.
+            QCoreApplication::removePostedEvents(&loop);
+            if (error)
+                std::rethrow_exception(error);
+            return !cancelled;
+        }
+    }
+    InputHold hold;
 
     QProgressDialog *box = nullptr;
     QElapsedTimer clock;
@@ -102,6 +131,8 @@ bool run(QWidget *parent, const std::function<QString(qint64, qint64)> &line, co
             const qint64 d = done, t = total;
             box->setLabelText(line(d, t));
             box->setAccessibleName(box->labelText());
+            // No total: a bar that only says the work goes on.
+            box->setMaximum(t > 0 ? 1000 : 0);
             box->setValue(t > 0 ? int(std::min<qint64>(d, t) * 1000 / t) : 0);
             if (!box->isVisible())
                 box->show();

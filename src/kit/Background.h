@@ -10,12 +10,14 @@ class QWidget;
 // keeps answering.
 namespace Background {
 
-// Told the work done of the total; false once the user has cancelled.
+// Told the work done of the total (0 of 0: going on, how far unknown);
+// false once the user has cancelled.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// Runs `work` on a worker thread and returns when it has ended, the window
-// thread serving its events meanwhile. Until then the user's clicks and keys
-// to the program's windows are set aside; from `showAfterMs` a progress
+// Runs `work` on a worker thread and returns when it has ended. Work done
+// within some 15 ms is simply waited for; longer, the window thread serves
+// its events meanwhile, the user's clicks and keys to the program's windows
+// are set aside, from `showAfterMs` a progress
 // window over `parent` shows `line(done, total)` and "Annulla", which makes
 // the progress return false. False when the user cancelled. What `work`
 // throws is thrown again here.

@@ -111,8 +111,6 @@ CardForm::CardForm(const CardConfig &config, QWidget *parent)
       m_buffer(*config.layout)
 {
     setWindowTitle(config.caption);
-    if (config.listLine)
-        prepareListsOf({config.archivePath, config.layout->size(), config.listLine});
     lblPosizione = new QLabel(panel());
     lblPosizione->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione->hide();

@@ -67,7 +67,6 @@ struct CardConfig {
     QString insertedText = QString::fromUtf8(CardText::kInserted);   // after a new record is saved
     Platform::MessageKind saveFailureKind = Platform::MessageKind::Error;
     QString attachmentToken = {};       // the card keeps attached files: cmdFile opens them
-    const LineLayout *listLine = nullptr;   // the line of the card's longest list (ModuleWindow::prepareListsOf)
 };
 
 // The record card workflow shared by every module card: paging, Nuovo,

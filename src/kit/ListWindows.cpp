@@ -23,11 +23,13 @@
 #include <QTimer>
 #include <QCoreApplication>
 
+#include <atomic>
+
 namespace {
 
 // The memory of the lists let go is kept for the next opening, and handed
 // back to the system once no list has needed it for this long.
-constexpr int kIdleSeconds = 300;
+constexpr int kIdleSeconds = 60;
 
 void releaseWhenIdle()
 {
@@ -128,23 +130,33 @@ void ListSearch::reset()
 
 namespace ListOps {
 
-void prepare(const ListSource &source)
+Filled fill(QWidget *parent, const ListSource &source, const std::function<bool(const char *)> &filter)
 {
-    QThreadPool::globalInstance()->start([path = source.path(), line = source.line] { prepareListMemory(path, *line); });
-    releaseWhenIdle();
-}
-
-Filled fill(const ListSource &source, const std::function<bool(const char *)> &filter)
-{
+    struct Stopped {};
     Filled out;
-    try {
-        out.excluded = scanLinesInHalves(source.path(), *source.line, filter, out.lines);
-    } catch (const ArchiveTooLarge &) {
-        out.tooMany = true;
-    } catch (const std::exception &) {
-        out.failed = true;
-    }
-    out.lines.sort();
+    const QString path = source.path();
+    const auto work = [&](const Background::Progress &progress) {
+        // Asked every few thousand records, from either half of the scan.
+        std::atomic<qint64> seen{0};
+        const auto asked = [&](const char *record) {
+            if ((seen.fetch_add(1, std::memory_order_relaxed) & 4095) == 0 && !progress(0, 0))
+                throw Stopped();
+            return !filter || filter(record);
+        };
+        try {
+            out.excluded = scanLinesInHalves(path, *source.line, asked, out.lines);
+        } catch (const Stopped &) {
+            out.lines.clear();
+            out.cancelled = true;
+            return;
+        } catch (const ArchiveTooLarge &) {
+            out.tooMany = true;
+        } catch (const std::exception &) {
+            out.failed = true;
+        }
+        out.lines.sort();
+    };
+    Background::run(parent, [](qint64, qint64) { return QStringLiteral("Lettura dell'archivio in corso..."); }, work);
     return out;
 }
 
@@ -325,7 +337,11 @@ void SummaryList::showEvent(QShowEvent *e)
         return;
     if (m_search)
         m_search->reset();
-    ListOps::Filled filled = ListOps::fill(m_setup.source, m_setup.filter);
+    ListOps::Filled filled = ListOps::fill(parentWidget() ? parentWidget() : this, m_setup.source, m_setup.filter);
+    if (filled.cancelled) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     lstRecords->linesModel()->setLines(std::move(filled.lines));
     ListOps::showExcluded(lblEsclusi, filled.excluded);
     if (txtTrova)

@@ -85,15 +85,13 @@ struct Filled {
     int excluded = 0;      // records whose values could not be read
     bool failed = false;   // the archive could not be opened or read
     bool tooMany = false;  // more lines than a list can hold: none kept
+    bool cancelled = false; // the user stopped it: none kept
 };
-// Makes ready in the background the memory a list of all the source's
-// records takes (prepareListMemory), for a window to call before its lists
-// are asked for; it goes back to the system if no list uses it for a while.
-void prepare(const ListSource &source);
-// Lines of the records that pass the filter, sorted. An unreadable record
-// is left out and counted; an archive failure ends the scan with the lines
-// found so far.
-Filled fill(const ListSource &source, const std::function<bool(const char *record)> &filter);
+// Lines of the records that pass the filter, sorted, made in the background
+// while `parent`'s window keeps answering (a long one shows its progress
+// and can be stopped). An unreadable record is left out and counted; an
+// archive failure ends the scan with the lines found so far.
+Filled fill(QWidget *parent, const ListSource &source, const std::function<bool(const char *record)> &filter);
 // The one-line notice under a list: shown only when records were left out.
 QLabel *addExcludedNotice(QWidget *parent, const QRect &geometry);
 void showExcluded(QLabel *notice, int excluded);

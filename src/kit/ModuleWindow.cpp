@@ -3,14 +3,6 @@
 #include "kit/Forms.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
-
-void ModuleWindow::showEvent(QShowEvent *e)
-{
-    FormWindow::showEvent(e);
-    if (!e->spontaneous() && m_lists.line)
-        ListOps::prepare(m_lists);
-}
 
 void ModuleWindow::closeEvent(QCloseEvent *e)
 {

@@ -111,25 +111,17 @@ void SearchDialog::btnCercaClick()
     }
     lblConta->setText(QString::number(inUse));
     const MatchRule rule(m_setup.source.line->recordLayout(), criteria);
-    ListLines lines;
-    int excluded = 0;
-    try {
-        excluded = scanLinesInHalves(m_setup.source.path(), *m_setup.source.line,
-                                     [&rule](const char *record) { return rule.matches(record); }, lines);
-    } catch (const ArchiveTooLarge &) {
+    ListOps::Filled filled = ListOps::fill(this, m_setup.source, [&rule](const char *record) { return rule.matches(record); });
+    if (filled.cancelled || filled.tooMany || filled.failed) {
         lblAttendere->hide();
-        Platform::plain(this, archiveTooLargeText(kMaxListLines));
-        return;
-    } catch (const std::exception &) {
-        lblAttendere->hide();
-        Platform::plain(this, accessFailureText());
+        if (!filled.cancelled)
+            Platform::plain(this, filled.tooMany ? archiveTooLargeText(kMaxListLines) : accessFailureText());
         return;
     }
-    lines.sort();
-    const qsizetype found = lines.size();
-    lstRecords->linesModel()->setLines(std::move(lines));
+    const qsizetype found = filled.lines.size();
+    lstRecords->linesModel()->setLines(std::move(filled.lines));
     lblTrovate->setText(m_setup.countPrefix + QString::number(found) + QStringLiteral(" schede"));
-    ListOps::showExcluded(lblEsclusi, excluded);
+    ListOps::showExcluded(lblEsclusi, filled.excluded);
     lblAttendere->hide();
     panContainer->show();
     panAvvio->hide();

@@ -112,8 +112,7 @@ TfrmChilometrico::TfrmChilometrico(QWidget *parent)
                 .archivePath = &KmRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .saveFailureKind = Platform::MessageKind::Warning,
-                .listLine = &KmRecord::toDoLine()},
+                .saveFailureKind = Platform::MessageKind::Warning},
                parent)
 {
     QFrame *pan = panel();

@@ -131,8 +131,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget *parent)
                 .archivePath = [this] { return lblFile->text(); },
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio."),
-                .listLine = &AppointmentRecord::line()},
+                .insertedText = QStringLiteral("La scheda corrente \u00e8 stata salvata in archivio.")},
                parent)
 {
     QFrame *pan = panel();

@@ -126,7 +126,6 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget *parent)
     : ModuleWindow(QStringLiteral("TfrmMenuRiepCosti"), QColor(0x3C, 0x8D, 0x5A), QSize(760, 640), parent)
 {
     setWindowTitle(QStringLiteral(" Quindora 5.0 - Riepilogo consumi carburante e chilometri percorsi"));
-    prepareListsOf({&TripRecord::path, TripRecord::layout().size(), &ConsumptionSummary::line()});
     QFrame *pan = panel();
     addMenuTitle(pan, QStringLiteral("tile_consumi"), QStringLiteral("Riepilogo Consumi"), QColor(0x2A, 0x6B, 0x41), QPoint(36, 26), 80);
     instruction(pan, QStringLiteral("Indicare l'anno solare di interesse, la targa del veicolo e/o il luogo di destinazione."),

@@ -138,8 +138,7 @@ TfrmServizi::TfrmServizi(QWidget *parent)
                 .archivePath = &TripRecord::path,
                 .required = kRequired,
                 .readyText = QStringLiteral("Pronto per archiviare una nuova scheda..."),
-                .attachmentToken = QStringLiteral("servizi"),
-                .listLine = &TripRules::line()},
+                .attachmentToken = QStringLiteral("servizi")},
                parent)
 {
     QFrame *pan = panel();

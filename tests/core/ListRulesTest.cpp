@@ -558,38 +558,6 @@ TEST(ListRules, ListMemoryIsKeptForTheNextListAndHandedBackWhenIdle)
     EXPECT_EQ(ListMemory::pooledBytes(), size_t(0));
 }
 
-TEST(ListRules, PreparedMemoryServesTheWholeListOfTheArchive)
-{
-    // What is made ready for an archive holds its whole list, scanned in
-    // two halves and sorted: building it populates nothing more, so the
-    // pool holds the same once the list is let go. A missing archive
-    // prepares nothing.
-    QTemporaryDir dir;
-    ListMemory::releaseIdle(0);
-    prepareListMemory(dir.filePath(QStringLiteral("nessuno.pro")), KmRecord::toDoLine());
-    EXPECT_EQ(ListMemory::pooledBytes(), size_t(0));
-
-    const QString path = writeKmArchive(dir, 24000);
-    ASSERT_FALSE(path.isEmpty());
-    prepareListMemory(path, KmRecord::toDoLine());
-    const size_t ready = ListMemory::pooledBytes();
-    size_t listBytes = 0;
-    {
-        ListLines lines;
-        EXPECT_EQ(scanLinesInHalves(path, KmRecord::toDoLine(), {}, lines), 0);
-        lines.sort();
-        ASSERT_EQ(lines.size(), 24000);
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            listBytes += size_t(lines.bytes(i).size());
-    }
-    EXPECT_EQ(ListMemory::pooledBytes(), ready);
-    // Three blocks of lines (each half's, the sorted one) and what a sort
-    // takes, not far more.
-    EXPECT_GE(ready, 3 * listBytes);
-    EXPECT_LE(ready, 4 * listBytes + 2 * 24000 * 5 * sizeof(NextDigits) + (size_t(6) << 20));
-    ListMemory::releaseIdle(0);
-}
-
 TEST(SpreadsheetWriter, RecordCellsWriteTheBytesTheirTextsWould)
 {
     // Cells taken straight from record bytes and the same cells as decoded

@@ -176,10 +176,10 @@ private slots:
         QCOMPARE(h.script.lastText(), accessFailureText());
     }
 
-    void openingTheMenuMakesTheMemoryOfItsListsReady()
+    void openingTheMenuTakesNoMemoryAheadOfItsLists()
     {
-        // When the menu opens, the memory of a list of all its vehicles is
-        // made ready in the background; the list then takes no more.
+        // Opening the menu takes nothing for lists not asked for; what a
+        // list took waits, once it is closed, for the next list only.
         GuiHarness h;
         Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
         QList<QByteArray> records;
@@ -195,13 +195,12 @@ private slots:
         auto *menu = h.form<TfrmMenuScadenze>("TfrmMenuScadenze");
         GuiHarness::activate(menu);
         QThreadPool::globalInstance()->waitForDone();
-        const size_t ready = ListMemory::pooledBytes();
-        QVERIFY(ready > 0);
+        QCOMPARE(ListMemory::pooledBytes(), size_t(0));
         qsizetype shown = 0;
         h.script.onModal = [&](QDialog *d) { shown = child<LinesList>(d, "lstRecords")->lines().size(); };
         click(child(menu, "btnBollo"));
         QCOMPARE(shown, 300);
-        QCOMPARE(ListMemory::pooledBytes(), ready);
+        QVERIFY(ListMemory::pooledBytes() > 0);
         releaseListMemory();
     }
 
@@ -239,17 +238,21 @@ private slots:
         const qint64 exportPeak = peakKb() - before;
         QVERIFY2(exportPeak < 64 * 1024, qPrintable(QStringLiteral("export window peak +%1 kB").arg(exportPeak)));
 
-        // A search that would list every record stops at the list's limit
-        // and says so: 300 MB at most.
+        // A search that lists every record lists them all, its peak at most
+        // three times its lines' bytes and 16 MB.
         resetPeakMemory();
         before = residentKb();
         TfrmTrovaAutomezzi search;
         search.show();
         click(child(&search, "btnCerca"));
-        QCOMPARE(h.script.lastText(), archiveTooLargeText(kMaxListLines));
-        QVERIFY(search.panAvvio->isVisible());
+        QCOMPARE(search.lstRecords->lineCount(), records);
+        QVERIFY(search.panContainer->isVisible());
+        qint64 lineBytes = 0;
+        for (qsizetype i = 0; i < search.lstRecords->lineCount(); ++i)
+            lineBytes += search.lstRecords->linesModel()->lines().bytes(i).size();
         const qint64 searchPeak = peakKb() - before;
-        QVERIFY2(searchPeak < 300 * 1024, qPrintable(QStringLiteral("search peak +%1 kB").arg(searchPeak)));
+        QVERIFY2(searchPeak < 3 * lineBytes / 1024 + 16 * 1024,
+                 qPrintable(QStringLiteral("search peak +%1 kB for %2 kB of lines").arg(searchPeak).arg(lineBytes / 1024)));
         qInfo("peak memory over a 3 GiB sparse archive: export window +%lld kB, search +%lld kB", exportPeak, searchPeak);
     }
 
