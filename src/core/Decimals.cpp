@@ -349,6 +349,45 @@ QString DecimalSum::text() const
     return scaledText(units, scale);
 }
 
+QString ratioText(const ExactDecimal &numerator, const ExactDecimal &denominator, int factor, int decimals)
+{
+    if (denominator.units == 0)
+        return {};
+    // units(n) x factor x 10^(scale(d) + decimals) / (units(d) x 10^scale(n)),
+    // within 128 bits for any total a fleet reaches; beyond, in long double.
+    const int up = denominator.scale + decimals;
+    const __int128 n = numerator.units * factor, d = denominator.units;
+    const __int128 limit = power10(18);
+    __int128 q;
+    if (magnitude(n) < limit && magnitude(d) < limit && up <= 18 && numerator.scale <= 18) {
+        const __int128 top = n * power10(up);
+        const __int128 bottom = d * power10(numerator.scale);
+        const bool negative = (top < 0) != (bottom < 0);
+        const __int128 a = magnitude(top), b = magnitude(bottom);
+        q = (2 * a + b) / (2 * b);
+        if (negative)
+            q = -q;
+    } else {
+        const long double v = (static_cast<long double>(n) / powl(10.0L, numerator.scale))
+                              / (static_cast<long double>(d) / powl(10.0L, denominator.scale));
+        q = static_cast<__int128>(llroundl(v * powl(10.0L, decimals)));
+    }
+    int scale = decimals;
+    while (scale > 0 && q % 10 == 0) {
+        q /= 10;
+        --scale;
+    }
+    return scaledText(q, scale);
+}
+
+double ratioValue(const ExactDecimal &numerator, const ExactDecimal &denominator, int factor)
+{
+    if (denominator.units == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return double(static_cast<long double>(numerator.units) * factor / powl(10.0L, numerator.scale)
+                  / (static_cast<long double>(denominator.units) / powl(10.0L, denominator.scale)));
+}
+
 QString notANumberText(const QString &value, const QString &field)
 {
     return QStringLiteral("Attenzione: il valore \"%1\" di %2 non \u00e8 un numero valido.").arg(trimmed(value), field);

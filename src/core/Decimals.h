@@ -61,10 +61,19 @@ public:
     bool add(QStringView text);
     // The shortest form: "0", "0,3", "-120", "30,75".
     QString text() const;
+    ExactDecimal value() const { return m_total; }
+    bool isZero() const { return m_total.units == 0; }
 
 private:
     ExactDecimal m_total;
 };
+
+// `numerator` x `factor` / `denominator`, rounded half away from zero to
+// `decimals` places, in the shortest form with that many decimals at most
+// ("0,254", "7,5"); empty when the denominator is zero.
+QString ratioText(const ExactDecimal &numerator, const ExactDecimal &denominator, int factor, int decimals);
+// The same as a number, for a chart; NaN when the denominator is zero.
+double ratioValue(const ExactDecimal &numerator, const ExactDecimal &denominator, int factor);
 
 // The warning for a value that a computation cannot read, naming where it is.
 QString notANumberText(const QString &value, const QString &field);

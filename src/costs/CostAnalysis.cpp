@@ -1,0 +1,330 @@
+#include "costs/CostAnalysis.h"
+
+#include "core/ArchiveFile.h"
+#include "core/Dates.h"
+#include "core/MatchRule.h"
+#include "core/TripRecord.h"
+#include "fleet/CostRecord.h"
+#include "fleet/VehicleRecord.h"
+#include "maintenance/AppointmentRecord.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace CostAnalysis {
+
+Period Period::year(int year)
+{
+    return {QDate(year, 1, 1), QDate(year, 12, 1)};
+}
+
+int Period::months() const
+{
+    return isValid() ? (last.year() - first.year()) * 12 + last.month() - first.month() + 1 : 0;
+}
+
+int Period::indexOf(int year, int month) const
+{
+    const int i = (year - first.year()) * 12 + month - first.month();
+    return i >= 0 && i < months() ? i : -1;
+}
+
+QByteArray plateKey(QByteArrayView plate)
+{
+    QByteArray key;
+    key.reserve(plate.size());
+    for (char c : plate) {
+        if (static_cast<unsigned char>(c) <= 32)
+            continue;
+        key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    return key;
+}
+
+void Sums::add(const Sums &o)
+{
+    km.add(o.km.value());
+    litres.add(o.litres.value());
+    fuel.add(o.fuel.value());
+    running.add(o.running.value());
+    maintenance.add(o.maintenance.value());
+}
+
+FormRules::ExactDecimal Sums::total() const
+{
+    FormRules::DecimalSum t;
+    t.add(fuel.value());
+    t.add(running.value());
+    t.add(maintenance.value());
+    return t.value();
+}
+
+QString Sums::totalText() const
+{
+    FormRules::DecimalSum t;
+    t.add(total());
+    return FormRules::normaliseAmount(t.text(), 2);
+}
+
+QString Sums::costPerKm() const
+{
+    const QString r = FormRules::ratioText(total(), km.value(), 1, 3);
+    return r.isEmpty() ? QStringLiteral("-") : r;
+}
+
+QString Sums::litresPer100Km() const
+{
+    const QString r = FormRules::ratioText(litres.value(), km.value(), 100, 2);
+    return r.isEmpty() ? QStringLiteral("-") : r;
+}
+
+double Sums::costPerKmValue() const
+{
+    return FormRules::ratioValue(total(), km.value(), 1);
+}
+
+double Sums::litresPer100KmValue() const
+{
+    return FormRules::ratioValue(litres.value(), km.value(), 100);
+}
+
+bool Sums::isEmpty() const
+{
+    return km.isZero() && litres.isZero() && fuel.isZero() && running.isZero() && maintenance.isZero();
+}
+
+namespace {
+
+// A number of a record: an empty field is nothing; false when unreadable.
+bool number(const FieldRef &field, const char *record, FormRules::ExactDecimal *value)
+{
+    const QByteArrayView text = field.text(record);
+    *value = {};
+    return text.isEmpty() || FormRules::parseExact(text.data(), text.size(), value);
+}
+
+class Analysis
+{
+public:
+    Analysis(const Period &period, const Progress &progress)
+        : m_period(period), m_progress(progress)
+    {
+    }
+
+    Result out;
+
+    void vehicles(const Filter &filter)
+    {
+        const RecordLayout &l = VehicleRecord::layout();
+        const MatchRule rule(l, {{"txtTipo", filter.type}, {"txtMarca", filter.brand}});
+        const FieldRef plate = l.field("txtTarga"), make = l.field("txtMarca"), model = l.field("txtModello"), type = l.field("txtTipo");
+        scan(VehicleRecord::path(), l.size(), [&](const char *r, qint64 position) {
+            const QByteArray key = plateKey(plate.text(r));
+            const bool wanted = rule.matches(r);
+            if (!key.isEmpty() && !m_byPlate.contains(key))
+                m_byPlate.insert(key, wanted ? int(out.vehicles.size()) : -1);
+            if (!wanted)
+                return;
+            Vehicle v;
+            v.position = position;
+            v.plate = plate.string(r);
+            v.makeAndModel = (make.string(r) + QLatin1Char(' ') + model.string(r)).trimmed();
+            v.type = type.string(r);
+            v.months.resize(m_period.months());
+            out.vehicles.append(v);
+        });
+    }
+
+    void costs()
+    {
+        const RecordLayout &l = CostRecord::layout();
+        const FieldRef date = l.field("txtData"), amount = l.field("txtImporto");
+        for (Vehicle &v : out.vehicles) {
+            const QString path = CostRecord::path(v.position);
+            scan(path, l.size(), [&](const char *r, qint64 position) {
+                int y, m, d;
+                const QByteArrayView when = date.text(r);
+                FormRules::ExactDecimal value;
+                if (!FormRules::parseDateParts(when.data(), when.size(), &y, &m, &d))
+                    return unplaced(path, position, QStringLiteral("data non leggibile"));
+                if (!number(amount, r, &value))
+                    return unplaced(path, position, QStringLiteral("importo non leggibile"));
+                Sums s;
+                s.running.add(value);
+                place(v, y, m, s);
+            });
+        }
+    }
+
+    void trips()
+    {
+        const RecordLayout &l = TripRecord::layout();
+        const FieldRef plate = l.field("txtTarga"), date = l.field("txtDataPartenza"), km = l.field("txtKmPercorsi"),
+                       litres = l.field("txtLitriTot"), fuel = l.field("txtImportoTot");
+        const QString path = TripRecord::path();
+        scan(path, l.size(), [&](const char *r, qint64 position) {
+            Vehicle *v = vehicleOf(plate.text(r), path, position);
+            if (!v)
+                return;
+            int y, m, d;
+            const QByteArrayView when = date.text(r);
+            if (!FormRules::parseDateParts(when.data(), when.size(), &y, &m, &d))
+                return unplaced(path, position, QStringLiteral("data di partenza non leggibile"));
+            FormRules::ExactDecimal k, lt, f;
+            if (!number(km, r, &k) || !number(litres, r, &lt) || !number(fuel, r, &f))
+                return unplaced(path, position, QStringLiteral("km, litri o importo non leggibili"));
+            Sums s;
+            s.km.add(k);
+            s.litres.add(lt);
+            s.fuel.add(f);
+            place(*v, y, m, s);
+        });
+    }
+
+    void appointments()
+    {
+        const RecordLayout &l = AppointmentRecord::layout();
+        const FieldRef plate = l.field("txtTarga"), day = l.field("txtGiorno"), month = l.field("txtMese"), year = l.field("lblAnno"),
+                       done = l.field("chkEffettuata"), cost = l.field("txtCosto");
+        static const QRegularExpression yearFile(QStringLiteral("^\\d{4}\\.sca$"));
+        const QStringList files = QDir(archiveFolder()).entryList({QStringLiteral("*.sca")}, QDir::Files, QDir::Name).filter(yearFile);
+        for (const QString &name : files) {
+            const QString path = archivePath(name);
+            scan(path, l.size(), [&](const char *r, qint64 position) {
+                if (done.text(r) != kTickedBytes)
+                    return;
+                Vehicle *v = vehicleOf(plate.text(r), path, position);
+                if (!v)
+                    return;
+                const QDate when = FormRules::parseDate(
+                    FormRules::composeDate(day.string(r), month.string(r), year.string(r)));
+                if (!when.isValid())
+                    return unplaced(path, position, QStringLiteral("data non leggibile"));
+                FormRules::ExactDecimal value;
+                if (!number(cost, r, &value))
+                    return unplaced(path, position, QStringLiteral("costo dell'intervento non leggibile"));
+                Sums s;
+                s.maintenance.add(value);
+                place(*v, when.year(), when.month(), s);
+            });
+        }
+    }
+
+    // Consumption a third above the median of the vehicles of its type.
+    void marks()
+    {
+        QHash<QString, QVector<double>> byType;
+        for (const Vehicle &v : std::as_const(out.vehicles)) {
+            const double l = v.period.litresPer100KmValue();
+            if (!std::isnan(l))
+                byType[v.type.toUpper()].append(l);
+        }
+        QHash<QString, double> median;
+        for (auto it = byType.begin(); it != byType.end(); ++it) {
+            QVector<double> values = it.value();
+            std::sort(values.begin(), values.end());
+            const qsizetype n = values.size();
+            median.insert(it.key(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+        }
+        for (Vehicle &v : out.vehicles) {
+            const double l = v.period.litresPer100KmValue();
+            const QString type = v.type.toUpper();
+            if (std::isnan(l) || byType.value(type).size() < 2)
+                continue;
+            const double m = median.value(type);
+            if (m > 0 && l > m * 4 / 3)
+                v.mark = QStringLiteral("Consumo di %1 l/100 km, oltre un terzo sopra la mediana dei veicoli di tipo %2 (%3 l/100 km).")
+                             .arg(v.period.litresPer100Km(), v.type.isEmpty() ? QStringLiteral("non indicato") : v.type,
+                                  QString::number(m, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        }
+    }
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    // Every record of the archive at `path`; nothing when it is missing.
+    void scan(const QString &path, int size, const std::function<void(const char *, qint64)> &each)
+    {
+        if (m_stopped || !QFileInfo::exists(path))
+            return;
+        ArchiveFile file;
+        file.openForReading(path, size);
+        QByteArray buffer;
+        qint64 position = 0;
+        for (QByteArrayView block; !(block = file.readNextRecords(buffer)).isEmpty();) {
+            for (const char *r = block.data(); r != block.data() + block.size(); r += size)
+                each(r, ++position);
+            m_read += block.size();
+            if (m_progress && !m_progress(m_read, 0)) {
+                m_stopped = true;
+                break;
+            }
+        }
+        file.close();
+    }
+
+    Vehicle *vehicleOf(QByteArrayView plate, const QString &path, qint64 position)
+    {
+        const QByteArray key = plateKey(plate);
+        if (key.isEmpty()) {
+            unplaced(path, position, QStringLiteral("targa non indicata"));
+            return nullptr;
+        }
+        const auto it = m_byPlate.constFind(key);
+        if (it == m_byPlate.cend()) {
+            unplaced(path, position, QStringLiteral("nessun veicolo con la targa %1").arg(QString::fromLatin1(key)));
+            return nullptr;
+        }
+        return it.value() < 0 ? nullptr : &out.vehicles[it.value()];
+    }
+
+    void unplaced(const QString &path, qint64 position, const QString &reason)
+    {
+        out.unplaced.append({QFileInfo(path).fileName(), position, reason});
+    }
+
+    void place(Vehicle &v, int year, int month, const Sums &s)
+    {
+        v.years[year].add(s);
+        const int i = m_period.indexOf(year, month);
+        if (i < 0)
+            return;
+        v.months[i].add(s);
+        v.period.add(s);
+    }
+
+    Period m_period;
+    Progress m_progress;
+    QHash<QByteArray, int> m_byPlate;   // index in out.vehicles, -1 for a vehicle the filter leaves out
+    qint64 m_read = 0;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+Result analyse(const Period &period, const Filter &filter, const Progress &progress)
+{
+    Analysis a(period, progress);
+    a.vehicles(filter);
+    a.costs();
+    a.trips();
+    a.appointments();
+    if (a.stopped())
+        return {};
+    a.marks();
+    Result out = std::move(a.out);
+    out.fleetMonths.resize(period.months());
+    for (const Vehicle &v : std::as_const(out.vehicles)) {
+        out.fleet.add(v.period);
+        for (int i = 0; i < v.months.size(); ++i)
+            out.fleetMonths[i].add(v.months[i]);
+    }
+    return out;
+}
+
+} // namespace CostAnalysis

@@ -1,0 +1,142 @@
+#include "costs/CostAnalysis.h"
+#include "core/TripRecord.h"
+#include "fleet/CostRecord.h"
+#include "fleet/VehicleRecord.h"
+#include "maintenance/AppointmentRecord.h"
+
+#include "MakeRecord.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Four vans and a car, with trips, costs and appointments whose totals are
+// worked out by hand below.
+class CostAnalysisTest : public ::testing::Test
+{
+protected:
+    CostAnalysisTest()
+    {
+        qputenv("QUINDORA_ARCHIVE_DIR", dir.path().toUtf8());
+        appendRecords(VehicleRecord::path(), VehicleRecord::layout(),
+                      {{{"txtTipo", "Furgone"}, {"txtMarca", "Fiat"}, {"txtModello", "Ducato"}, {"txtTarga", "AB123CD"}},
+                       {{"txtTipo", "Furgone"}, {"txtMarca", "Iveco"}, {"txtModello", "Daily"}, {"txtTarga", "EF456GH"}},
+                       {{"txtTipo", "Autovettura"}, {"txtMarca", "Fiat"}, {"txtModello", "Panda"}, {"txtTarga", "XY999ZZ"}},
+                       {{"txtTipo", "Furgone"}, {"txtMarca", "Renault"}, {"txtModello", "Master"}, {"txtTarga", "GH789IJ"}}});
+        appendBytes(TripRecord::path(), TripRecord::layout(),
+                      {// The year before: its own year only.
+                       trip("ab 123cd", "31/12/2025", "100", "10", "20"),
+                       // Departed in January, back in February: January's. A plate typed in lower case with blanks.
+                       trip(" ab123 cd", "31/01/2026", "200", "14,5", "29,1234"),
+                       trip("AB123CD", "15/02/2026", "300", "21", "42,5"),
+                       trip("EF456GH", "10/03/2026", "100", "12", "24"),
+                       trip("GH789IJ", "12/05/2026", "100", "7", "14"),
+                       trip("", "12/05/2026", "1", "1", "1"),
+                       trip("ZZ000ZZ", "12/05/2026", "1", "1", "1"),
+                       trip("EF456GH", "31/02/2026", "1", "1", "1"),
+                       trip("EF456GH", "12/05/2026", "abc", "1", "1")});
+        appendRecords(CostRecord::path(1), CostRecord::layout(),
+                      {{{"txtData", "05/01/2026"}, {"txtImporto", "100,0050"}}, {{"txtData", "01/01/2027"}, {"txtImporto", "50"}}});
+        appendRecords(CostRecord::path(3), CostRecord::layout(),
+                      {{{"txtData", "10/06/2026"}, {"txtImporto", "250"}}, {{"txtData", "xx"}, {"txtImporto", "1"}}});
+        appendBytes(AppointmentRecord::path(u"2026"), AppointmentRecord::layout(),
+                      {appointment("AB123CD", "20", "Febbraio", "S\xc3\xac", "80"), appointment("AB123CD", "21", "Febbraio", "No", "999"),
+                       appointment("EF456GH", "01", "Gennaio", "S\xc3\xac", "abc")});
+    }
+    ~CostAnalysisTest() override { qunsetenv("QUINDORA_ARCHIVE_DIR"); }
+
+    static QByteArray trip(const char *plate, const char *departure, const char *km, const char *litres, const char *amount)
+    {
+        return makeRecord(TripRecord::layout(), {{"txtTarga", plate}, {"txtDataPartenza", departure}, {"txtKmPercorsi", km},
+                                                 {"txtLitriTot", litres}, {"txtImportoTot", amount}})
+            .bytes();
+    }
+    static QByteArray appointment(const char *plate, const char *day, const char *month, const char *done, const char *cost)
+    {
+        return makeRecord(AppointmentRecord::layout(), {{"txtTarga", plate}, {"txtGiorno", day}, {"txtMese", month},
+                                                        {"lblAnno", "2026"}, {"chkEffettuata", done}, {"txtCosto", cost}})
+            .bytes();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CostAnalysisTest, AYearOfEveryVehicleSummedExactly)
+{
+    const CostAnalysis::Result r = CostAnalysis::analyse(CostAnalysis::Period::year(2026), {});
+    ASSERT_EQ(r.vehicles.size(), 4);
+    const CostAnalysis::Vehicle &ducato = r.vehicles[0], &daily = r.vehicles[1], &panda = r.vehicles[2];
+    EXPECT_EQ(ducato.makeAndModel, QStringLiteral("Fiat Ducato"));
+    EXPECT_EQ(ducato.period.km.text(), QStringLiteral("500"));
+    EXPECT_EQ(ducato.period.litres.text(), QStringLiteral("35,5"));
+    EXPECT_EQ(ducato.period.fuel.text(), QStringLiteral("71,6234"));
+    EXPECT_EQ(ducato.period.running.text(), QStringLiteral("100,005"));
+    EXPECT_EQ(ducato.period.maintenance.text(), QStringLiteral("80"));
+    EXPECT_EQ(ducato.period.totalText(), QStringLiteral("251,63"));
+    EXPECT_EQ(ducato.period.costPerKm(), QStringLiteral("0,503"));
+    EXPECT_EQ(ducato.period.litresPer100Km(), QStringLiteral("7,1"));
+    // The month a trip departed in; the other years kept apart.
+    EXPECT_EQ(ducato.months[0].km.text(), QStringLiteral("200"));
+    EXPECT_EQ(ducato.months[0].running.text(), QStringLiteral("100,005"));
+    EXPECT_EQ(ducato.months[1].km.text(), QStringLiteral("300"));
+    EXPECT_EQ(ducato.months[1].maintenance.text(), QStringLiteral("80"));
+    EXPECT_EQ(ducato.years.keys(), (QList<int>{2025, 2026, 2027}));
+    EXPECT_EQ(ducato.years[2025].costPerKm(), QStringLiteral("0,2"));
+    EXPECT_EQ(ducato.years[2027].running.text(), QStringLiteral("50"));
+
+    EXPECT_EQ(daily.period.totalText(), QStringLiteral("24,00"));
+    EXPECT_EQ(daily.period.litresPer100Km(), QStringLiteral("12"));
+    // Costs but no trips: no ratio, never a division by zero.
+    EXPECT_EQ(panda.period.totalText(), QStringLiteral("250,00"));
+    EXPECT_EQ(panda.period.costPerKm(), QStringLiteral("-"));
+    EXPECT_TRUE(std::isnan(panda.period.litresPer100KmValue()));
+
+    // The vans' median is 7,1 l/100 km: the Daily's 12 is more than a third above.
+    EXPECT_TRUE(ducato.mark.isEmpty());
+    EXPECT_EQ(daily.mark, QStringLiteral("Consumo di 12 l/100 km, oltre un terzo sopra la mediana dei veicoli di tipo Furgone (7,10 l/100 km)."));
+    EXPECT_TRUE(panda.mark.isEmpty());
+
+    EXPECT_EQ(r.fleet.totalText(), QStringLiteral("539,63"));
+    EXPECT_EQ(r.fleet.km.text(), QStringLiteral("700"));
+    EXPECT_EQ(r.fleetMonths.size(), 12);
+    EXPECT_EQ(r.fleetMonths[4].fuel.text(), QStringLiteral("14"));
+
+    QStringList unplaced;
+    for (const CostAnalysis::Unplaced &u : r.unplaced)
+        unplaced << QStringLiteral("%1 %2: %3").arg(u.archive).arg(u.position).arg(u.reason);
+    unplaced.sort();
+    EXPECT_EQ(unplaced, (QStringList{QStringLiteral("2026.sca 3: costo dell'intervento non leggibile"),
+                                     QStringLiteral("Costi_Veicolo_3.pro 2: data non leggibile"),
+                                     QStringLiteral("Registro_Viaggi.pro 6: targa non indicata"),
+                                     QStringLiteral("Registro_Viaggi.pro 7: nessun veicolo con la targa ZZ000ZZ"),
+                                     QStringLiteral("Registro_Viaggi.pro 8: data di partenza non leggibile"),
+                                     QStringLiteral("Registro_Viaggi.pro 9: km, litri o importo non leggibili")}));
+}
+
+TEST_F(CostAnalysisTest, PeriodsAndFiltersChooseWhatIsCounted)
+{
+    // From December to February: the year boundary crossed.
+    const CostAnalysis::Result winter = CostAnalysis::analyse({QDate(2025, 12, 1), QDate(2026, 2, 1)}, {});
+    ASSERT_EQ(winter.fleetMonths.size(), 3);
+    EXPECT_EQ(winter.vehicles[0].period.km.text(), QStringLiteral("600"));
+    EXPECT_EQ(winter.vehicles[0].months[0].km.text(), QStringLiteral("100"));
+    // Only the Iveco: the trips of vehicles left out are not unplaced.
+    const CostAnalysis::Result iveco = CostAnalysis::analyse(CostAnalysis::Period::year(2026), {QString(), QStringLiteral("iveco")});
+    ASSERT_EQ(iveco.vehicles.size(), 1);
+    EXPECT_EQ(iveco.vehicles[0].plate, QStringLiteral("EF456GH"));
+    EXPECT_EQ(iveco.unplaced.size(), 5);
+    // Stopped: nothing.
+    EXPECT_TRUE(CostAnalysis::analyse(CostAnalysis::Period::year(2026), {}, [](qint64, qint64) { return false; }).vehicles.isEmpty());
+    // Ratios on exact sums, rounded half up.
+    FormRules::DecimalSum a, b;
+    a.add(QStringLiteral("1"));
+    b.add(QStringLiteral("8"));
+    EXPECT_EQ(FormRules::ratioText(a.value(), b.value(), 1, 2), QStringLiteral("0,13"));
+    EXPECT_EQ(FormRules::ratioText(a.value(), FormRules::ExactDecimal{}, 1, 2), QString());
+}
