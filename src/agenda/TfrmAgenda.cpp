@@ -312,23 +312,16 @@ void TfrmAgenda::btnEsportaClick()
     QVector<SheetColumn> columns;
     for (const Column &c : kColumns)
         columns.append({QString::fromUtf8(c.title), c.width});
-    try {
-        // The writer asks cell after cell: each row's entry is made once.
-        int last = -1;
-        Agenda::Entry e;
-        SpreadsheetWriter::writeFile(path, QStringLiteral("Agenda scadenze"), columns, int(m_entries.size()), [&](int r, int c) {
-            if (r != last) {
-                e = m_entries.at(r);
-                last = r;
-            }
-            return cellText(e, c);
-        });
-    } catch (const std::exception &) {
-        Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
-        return;
-    }
-    if (Platform::question(this, QString::fromUtf8(AgendaText::kExported)))
-        TMisc::Open(QLatin1Char('"') + path + QLatin1Char('"'));
+    // The writer asks cell after cell: each row's entry is made once.
+    int last = -1;
+    Agenda::Entry e;
+    exportSheet(this, path, QStringLiteral("Agenda scadenze"), columns, int(m_entries.size()), [&](int r, int c) {
+        if (r != last) {
+            e = m_entries.at(r);
+            last = r;
+        }
+        return cellText(e, c);
+    }, QString::fromUtf8(AgendaText::kExported));
 }
 
 void TfrmAgenda::btnCalendarioClick()

@@ -1,3 +1,4 @@
+#include "costs/TfrmAnalisiCosti.h"
 #include "app/Application.h"
 
 #include "app/Avvio.h"
@@ -106,6 +107,7 @@ void createForms()
 
     // Pickers that modules open in each other.
     Forms::addDialog(QStringLiteral("TfrmTrovaAutomezzi"), [](QWidget *p) { return new TfrmTrovaAutomezzi(p); });
+    Forms::addDialog(QStringLiteral("TfrmAnalisiCosti"), [](QWidget *p) { return new TfrmAnalisiCosti(p); });
     Forms::addDialog(QStringLiteral("TfrmTrovaAnagrafica"), [](QWidget *p) { return new TfrmTrovaAnagrafica(p); });
     // A tax code, or a VAT number when it is all digits.
     Forms::addAction(QStringLiteral("ControlloCodiceFiscale"), &openTaxCodeCheck);

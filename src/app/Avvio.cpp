@@ -1,6 +1,7 @@
 #include "app/Avvio.h"
 
 #include "agenda/TfrmAgenda.h"
+#include "costs/TfrmAnalisiCosti.h"
 #include "core/Clock.h"
 
 #include "kit/Forms.h"
@@ -111,6 +112,9 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     lblScadenze->setFont(FormKit::verdana(15, true));
     lblScadenze->hide();
     connect(agenda, &ClickPicture::clicked, this, [this] { Platform::runFresh<TfrmAgenda>(this); });
+    auto *costi = corner("imgAnalisiCosti", "costi", QPoint(128, kPanel.height() - 64));
+    costi->setToolTip(QStringLiteral("Analisi dei costi dei veicoli"));
+    connect(costi, &ClickPicture::clicked, this, [this] { Platform::runFresh<TfrmAnalisiCosti>(this); });
     // The line opens the agenda on the deadlines it counted.
     connect(lblScadenze, &LinkLabel::activated, this, [this] {
         TfrmAgenda dlg(this);
@@ -151,7 +155,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     QList<QWidget *> order{info, guida};
     for (const Tile &t : kTiles)
         order << pan->findChild<QWidget *>(QLatin1String(t.button));
-    order << lblScadenze << crediti << agenda << sito << copie << esci;
+    order << lblScadenze << crediti << agenda << costi << sito << copie << esci;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

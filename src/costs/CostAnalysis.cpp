@@ -14,7 +14,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <cstring>
 
 namespace CostAnalysis {
 
@@ -100,6 +105,62 @@ bool Sums::isEmpty() const
 
 namespace {
 
+// A plate's key held in place, for looking up a record's plate without
+// making a string of it.
+struct PlateKey {
+    char bytes[32] = {};
+    int size = 0;
+    bool operator==(const PlateKey &o) const { return size == o.size && std::memcmp(bytes, o.bytes, size_t(size)) == 0; }
+};
+
+size_t qHash(const PlateKey &k, size_t seed = 0)
+{
+    return qHashBits(k.bytes, size_t(k.size), seed);
+}
+
+PlateKey keyOf(QByteArrayView plate)
+{
+    PlateKey k;
+    for (char c : plate) {
+        if (static_cast<unsigned char>(c) <= 32)
+            continue;
+        if (k.size == int(sizeof k.bytes))
+            break;
+        k.bytes[k.size++] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    return k;
+}
+
+// "01" to 9999 from a record's digits; 0 for anything else.
+int wholeNumber(QByteArrayView digits)
+{
+    if (digits.isEmpty() || digits.size() > 4)
+        return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// 1 to 12 for a month's name as the calendar stores it (case ignored); 0
+// for anything else.
+int monthOf(QByteArrayView name)
+{
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> out;
+        for (const QString &n : FormRules::monthNames())
+            out << n.toLower().toLatin1();
+        return out;
+    }();
+    for (int i = 0; i < names.size(); ++i)
+        if (name.size() == names[i].size() && QByteArray(name.data(), name.size()).toLower() == names[i])
+            return i + 1;
+    return 0;
+}
+
 // A number of a record: an empty field is nothing; false when unreadable.
 bool number(const FieldRef &field, const char *record, FormRules::ExactDecimal *value)
 {
@@ -112,8 +173,33 @@ class Analysis
 {
 public:
     Analysis(const Period &period, const Progress &progress)
-        : m_period(period), m_progress(progress)
+        : m_period(period), m_progress(progress), m_shared(std::make_shared<Shared>())
     {
+    }
+    // Another pass over the same vehicles, its sums its own: for a second
+    // thread, its sums added in by merge().
+    Analysis sibling() const
+    {
+        Analysis other = *this;
+        for (Vehicle &v : other.out.vehicles) {
+            v.months.fill(Sums());
+            v.years.clear();
+        }
+        other.out.unplaced.clear();
+        other.m_lastVehicle = nullptr;
+        return other;
+    }
+    void merge(const Analysis &other)
+    {
+        for (int i = 0; i < out.vehicles.size(); ++i) {
+            Vehicle &v = out.vehicles[i];
+            const Vehicle &o = other.out.vehicles[i];
+            for (int m = 0; m < v.months.size(); ++m)
+                v.months[m].add(o.months[m]);
+            for (auto it = o.years.cbegin(); it != o.years.cend(); ++it)
+                v.years[it.key()].add(it.value());
+        }
+        out.unplaced += other.out.unplaced;
     }
 
     Result out;
@@ -124,9 +210,9 @@ public:
         const MatchRule rule(l, {{"txtTipo", filter.type}, {"txtMarca", filter.brand}});
         const FieldRef plate = l.field("txtTarga"), make = l.field("txtMarca"), model = l.field("txtModello"), type = l.field("txtTipo");
         scan(VehicleRecord::path(), l.size(), [&](const char *r, qint64 position) {
-            const QByteArray key = plateKey(plate.text(r));
+            const PlateKey key = keyOf(plate.text(r));
             const bool wanted = rule.matches(r);
-            if (!key.isEmpty() && !m_byPlate.contains(key))
+            if (key.size > 0 && !m_byPlate.contains(key))
                 m_byPlate.insert(key, wanted ? int(out.vehicles.size()) : -1);
             if (!wanted)
                 return;
@@ -154,9 +240,7 @@ public:
                     return unplaced(path, position, QStringLiteral("data non leggibile"));
                 if (!number(amount, r, &value))
                     return unplaced(path, position, QStringLiteral("importo non leggibile"));
-                Sums s;
-                s.running.add(value);
-                place(v, y, m, s);
+                place(v, y, m, {{&Sums::running, value}});
             });
         }
     }
@@ -178,11 +262,7 @@ public:
             FormRules::ExactDecimal k, lt, f;
             if (!number(km, r, &k) || !number(litres, r, &lt) || !number(fuel, r, &f))
                 return unplaced(path, position, QStringLiteral("km, litri o importo non leggibili"));
-            Sums s;
-            s.km.add(k);
-            s.litres.add(lt);
-            s.fuel.add(f);
-            place(*v, y, m, s);
+            place(*v, y, m, {{&Sums::km, k}, {&Sums::litres, lt}, {&Sums::fuel, f}});
         });
     }
 
@@ -201,16 +281,13 @@ public:
                 Vehicle *v = vehicleOf(plate.text(r), path, position);
                 if (!v)
                     return;
-                const QDate when = FormRules::parseDate(
-                    FormRules::composeDate(day.string(r), month.string(r), year.string(r)));
-                if (!when.isValid())
+                const int d = wholeNumber(day.text(r)), m = monthOf(month.text(r)), y = wholeNumber(year.text(r));
+                if (!QDate::isValid(y, m, d))
                     return unplaced(path, position, QStringLiteral("data non leggibile"));
                 FormRules::ExactDecimal value;
                 if (!number(cost, r, &value))
                     return unplaced(path, position, QStringLiteral("costo dell'intervento non leggibile"));
-                Sums s;
-                s.maintenance.add(value);
-                place(*v, when.year(), when.month(), s);
+                place(*v, y, m, {{&Sums::maintenance, value}});
             });
         }
     }
@@ -244,24 +321,25 @@ public:
         }
     }
 
-    bool stopped() const { return m_stopped; }
+    bool stopped() const { return m_shared->stopped; }
 
 private:
     // Every record of the archive at `path`; nothing when it is missing.
     void scan(const QString &path, int size, const std::function<void(const char *, qint64)> &each)
     {
-        if (m_stopped || !QFileInfo::exists(path))
+        if (m_shared->stopped || !QFileInfo::exists(path))
             return;
         ArchiveFile file;
         file.openForReading(path, size);
-        QByteArray buffer;
         qint64 position = 0;
-        for (QByteArrayView block; !(block = file.readNextRecords(buffer)).isEmpty();) {
+        // One buffer for every archive: a thousand cost archives do not
+        // each take fresh memory.
+        for (QByteArrayView block; !(block = file.readNextRecords(m_buffer)).isEmpty();) {
             for (const char *r = block.data(); r != block.data() + block.size(); r += size)
                 each(r, ++position);
-            m_read += block.size();
-            if (m_progress && !m_progress(m_read, 0)) {
-                m_stopped = true;
+            const qint64 read = m_shared->read += block.size();
+            if (m_shared->stopped || (m_progress && !m_progress(read, 0))) {
+                m_shared->stopped = true;
                 break;
             }
         }
@@ -270,14 +348,14 @@ private:
 
     Vehicle *vehicleOf(QByteArrayView plate, const QString &path, qint64 position)
     {
-        const QByteArray key = plateKey(plate);
-        if (key.isEmpty()) {
+        const PlateKey key = keyOf(plate);
+        if (key.size == 0) {
             unplaced(path, position, QStringLiteral("targa non indicata"));
             return nullptr;
         }
         const auto it = m_byPlate.constFind(key);
         if (it == m_byPlate.cend()) {
-            unplaced(path, position, QStringLiteral("nessun veicolo con la targa %1").arg(QString::fromLatin1(key)));
+            unplaced(path, position, QStringLiteral("nessun veicolo con la targa %1").arg(QString::fromLatin1(plateKey(plate))));
             return nullptr;
         }
         return it.value() < 0 ? nullptr : &out.vehicles[it.value()];
@@ -288,21 +366,40 @@ private:
         out.unplaced.append({QFileInfo(path).fileName(), position, reason});
     }
 
-    void place(Vehicle &v, int year, int month, const Sums &s)
+    // The values of one record, by what they are.
+    struct Value {
+        FormRules::DecimalSum Sums::*sum;
+        FormRules::ExactDecimal value;
+    };
+    void place(Vehicle &v, int year, int month, std::initializer_list<Value> values)
     {
-        v.years[year].add(s);
+        Sums &y = year == m_lastYear && &v == m_lastVehicle ? *m_lastYearSums : v.years[year];
+        m_lastYear = year;
+        m_lastVehicle = &v;
+        m_lastYearSums = &y;
         const int i = m_period.indexOf(year, month);
-        if (i < 0)
-            return;
-        v.months[i].add(s);
-        v.period.add(s);
+        for (const Value &x : values) {
+            if (x.value.units == 0)
+                continue;
+            (y.*x.sum).add(x.value);
+            if (i >= 0)
+                (v.months[i].*x.sum).add(x.value);
+        }
     }
+    int m_lastYear = 0;
+    const Vehicle *m_lastVehicle = nullptr;
+    Sums *m_lastYearSums = nullptr;
 
     Period m_period;
     Progress m_progress;
-    QHash<QByteArray, int> m_byPlate;   // index in out.vehicles, -1 for a vehicle the filter leaves out
-    qint64 m_read = 0;
-    bool m_stopped = false;
+    QHash<PlateKey, int> m_byPlate;
+    QByteArray m_buffer;   // index in out.vehicles, -1 for a vehicle the filter leaves out
+    // What both passes share: the bytes read, and whether to stop.
+    struct Shared {
+        std::atomic<qint64> read{0};
+        std::atomic<bool> stopped{false};
+    };
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace
@@ -311,11 +408,32 @@ Result analyse(const Period &period, const Filter &filter, const Progress &progr
 {
     Analysis a(period, progress);
     a.vehicles(filter);
-    a.costs();
-    a.trips();
-    a.appointments();
+    // The trips register, the largest archive, on a second thread.
+    Analysis b = a.sibling();
+    std::exception_ptr failed;
+    std::thread trips([&] {
+        try {
+            b.trips();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        a.costs();
+        a.appointments();
+    } catch (...) {
+        trips.join();
+        throw;
+    }
+    trips.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    a.merge(b);
     if (a.stopped())
         return {};
+    for (Vehicle &v : a.out.vehicles)
+        for (const Sums &m : std::as_const(v.months))
+            v.period.add(m);
     a.marks();
     Result out = std::move(a.out);
     out.fleetMonths.resize(period.months());

@@ -89,6 +89,7 @@ const QVector<Hint> kHints = {
     {"cmdGuida", QStringLiteral("Visualizza la guida in linea.")},
     {"cmdEsci", QStringLiteral("Esci da questa schermata.")},
     {"btnCosti", QStringLiteral("Gestisci i costi sostenuti per il veicolo.")},
+    {"btnAnalisiCosti", QStringLiteral("Analizza i costi del veicolo: costo al chilometro, consumi e spese di ogni mese.")},
     {"btnCaricaFoto", QStringLiteral("Carica una foto.")},
     {"btnSalvaFoto", QStringLiteral("Salva la foto su disco.")},
     {"btnCancFoto", QStringLiteral("Cancella la foto.")},
@@ -176,8 +177,13 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     }
     auto *costi = new PictureButton(QStringLiteral("btnCosti"), QStringLiteral("Costi"), QStringLiteral("costi"), pan, QSize(24, 24));
     costi->setCaptionBeside();
-    costi->setGeometry(206, 262, 120, 36);
+    costi->setGeometry(206, 262, 80, 36);
     connect(costi, &QToolButton::clicked, this, [this] { TfrmAllegaExcel::open(this); });
+    auto *analisi = new PictureButton(QStringLiteral("btnAnalisiCosti"), QString(), QStringLiteral("tile_consumi"), pan, QSize(24, 24));
+    analisi->setGeometry(290, 262, 36, 36);
+    analisi->setAccessibleName(QStringLiteral("Analisi dei costi"));
+    connect(analisi, &QToolButton::clicked, this,
+            [this] { Forms::runDialog(QStringLiteral("TfrmAnalisiCosti"), this, QString::number(position())); });
 
     panInfo = addStatusLine(pan, QStringLiteral("Pronto per registrare una nuova scheda..."), QRect(14, 628, 968, 44));
 
@@ -188,7 +194,7 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
     QList<const char *> order{"cmdEsci"};
     for (const Button &b : kPhotoButtons)
         order << b.name;
-    order << "btnCosti";
+    order << "btnCosti" << "btnAnalisiCosti";
     for (bool right : {false, true})
         for (const FieldRow &row : kFields)
             if ((row.at.x >= kRight) == right && qstrcmp(row.control, "txtNote") != 0)

@@ -312,3 +312,17 @@ void ExportWindow::cmdEsportaClick()
     if (Platform::question(this, QString::fromUtf8(ExportText::kDone)))
         TMisc::Open(QLatin1Char('"') + filePath() + QLatin1Char('"'));
 }
+
+bool exportSheet(QWidget *parent, const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+                 const std::function<QString(int, int)> &cell, const QString &done)
+{
+    try {
+        SpreadsheetWriter::writeFile(path, sheetName, columns, rows, cell);
+    } catch (const std::exception &) {
+        Platform::plain(parent, QString::fromUtf8(ExportText::kFailed));
+        return false;
+    }
+    if (Platform::question(parent, done))
+        TMisc::Open(QLatin1Char('"') + path + QLatin1Char('"'));
+    return true;
+}

@@ -149,6 +149,12 @@ private:
     ExportSetup m_setup;
 };
 
+// Writes a workbook of `rows` rows to `path` in the archive folder's way,
+// says so if it fails, and on success asks `done` (a question) and opens the
+// file if the user wants. False when it could not be written.
+bool exportSheet(QWidget *parent, const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+                 const std::function<QString(int row, int column)> &cell, const QString &done);
+
 namespace ExportText {
 inline const char *const kAsk =
     "L'esportazione dei dati in Excel pu\u00f2 richiedere diversi minuti a seconda del numero di schede presenti in archivio.\r\n\r\n"

@@ -353,46 +353,59 @@ bool TableSheet::render(QPrinter &printer, int from, int to, const Progress &pro
         }
     };
 
+    const int tablePages = int(m_pageStarts.size());
     for (int page = first; page <= last; ++page) {
         if (page > first)
             printer.newPage();
         double y = 0;
-        if (page == 0) {
-            mp.drawMemo({QRectF(0, 0, width, m.titleMm), title, font(QStringLiteral("Verdana"), 9, true), Qt::white, kSlateGrey,
-                         false, Qt::AlignCenter});
-            y = m.titleMm + 2;
-        }
-        p.fillRect(mp.rect(QRectF(0, y, width, m.headingMm)), kSlateGrey);
-        p.setFont(heading);
-        p.setPen(Qt::white);
-        double x = 0;
-        for (int c = 0; c < n; ++c) {
-            drawLines(headings[c], x, y + kRowPadMm, m_widthsMm[c], columns[c].alignRight);
-            x += m_widthsMm[c];
-        }
-        y += m.headingMm;
-
-        p.setFont(cell);
-        const qsizetype end = size_t(page + 1) < m_pageStarts.size() ? m_pageStarts[size_t(page + 1)] : rows;
-        for (qsizetype r = m_pageStarts[size_t(page)]; r < end; ++r) {
-            const double rowMm = m_lines[size_t(r)] * m.lineMm + 2 * kRowPadMm;
-            const QColor background = fill ? fill(r) : QColor(Qt::white);
-            if (background != Qt::white)
-                p.fillRect(mp.rect(QRectF(0, y, width, rowMm)), background);
-            const QStringList texts = cells(r);
-            p.setPen(Qt::black);
-            x = 0;
+        if (page >= tablePages) {
+            // The pictures, two a row, each as large as its cell allows.
+            const int across = 2, down = int((pictures.size() + across - 1) / across);
+            const double cellW = width / across, cellH = (height - m.footerMm - 4) / std::max(1, down);
+            for (int i = 0; i < pictures.size(); ++i) {
+                const QRectF cell = mp.rect(QRectF((i % across) * cellW + 2, (i / across) * cellH + 2, cellW - 4, cellH - 4));
+                const QSizeF s = QSizeF(pictures[i].size()).scaled(cell.size(), Qt::KeepAspectRatio);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(cell.center() - QPointF(s.width() / 2, s.height() / 2), s), pictures[i]);
+            }
+        } else {
+            if (page == 0) {
+                mp.drawMemo({QRectF(0, 0, width, m.titleMm), title, font(QStringLiteral("Verdana"), 9, true), Qt::white, kSlateGrey,
+                             false, Qt::AlignCenter});
+                y = m.titleMm + 2;
+            }
+            p.fillRect(mp.rect(QRectF(0, y, width, m.headingMm)), kSlateGrey);
+            p.setFont(heading);
+            p.setPen(Qt::white);
+            double x = 0;
             for (int c = 0; c < n; ++c) {
-                p.save();
-                p.setClipRect(mp.rect(QRectF(x, y, m_widthsMm[c], rowMm)));
-                drawLines(wrappedLines(texts.value(c), cell, &printer, (m_widthsMm[c] - 2 * kCellPadMm) * scale, m_lines[size_t(r)]),
-                          x, y + kRowPadMm, m_widthsMm[c], columns[c].alignRight);
-                p.restore();
+                drawLines(headings[c], x, y + kRowPadMm, m_widthsMm[c], columns[c].alignRight);
                 x += m_widthsMm[c];
             }
-            y += rowMm;
-            p.setPen(rule);
-            p.drawLine(mp.rect(QRectF(0, y, width, 0)).topLeft(), mp.rect(QRectF(width, y, 0, 0)).topLeft());
+            y += m.headingMm;
+
+            p.setFont(cell);
+            const qsizetype end = size_t(page + 1) < m_pageStarts.size() ? m_pageStarts[size_t(page + 1)] : rows;
+            for (qsizetype r = m_pageStarts[size_t(page)]; r < end; ++r) {
+                const double rowMm = m_lines[size_t(r)] * m.lineMm + 2 * kRowPadMm;
+                const QColor background = fill ? fill(r) : QColor(Qt::white);
+                if (background != Qt::white)
+                    p.fillRect(mp.rect(QRectF(0, y, width, rowMm)), background);
+                const QStringList texts = cells(r);
+                p.setPen(Qt::black);
+                x = 0;
+                for (int c = 0; c < n; ++c) {
+                    p.save();
+                    p.setClipRect(mp.rect(QRectF(x, y, m_widthsMm[c], rowMm)));
+                    drawLines(wrappedLines(texts.value(c), cell, &printer, (m_widthsMm[c] - 2 * kCellPadMm) * scale, m_lines[size_t(r)]),
+                              x, y + kRowPadMm, m_widthsMm[c], columns[c].alignRight);
+                    p.restore();
+                    x += m_widthsMm[c];
+                }
+                y += rowMm;
+                p.setPen(rule);
+                p.drawLine(mp.rect(QRectF(0, y, width, 0)).topLeft(), mp.rect(QRectF(width, y, 0, 0)).topLeft());
+            }
         }
 
         const QRectF band(0, height - m.footerMm, width, m.footerMm);

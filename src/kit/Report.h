@@ -96,12 +96,13 @@ public:
     qsizetype rows = 0;
     std::function<QStringList(qsizetype row)> cells;
     std::function<QColor(qsizetype row)> fill;   // none: white
+    QVector<QImage> pictures;                    // after the table, on a page of their own
 
     // False when `progress` stopped it.
     bool layOut(QPrinter &printer, const Progress &progress = {});
     // The page layOut() was made for, to know whether a changed printer needs it again.
     QRectF laidOutPage() const { return m_page; }
-    int pageCount() const { return int(m_pageStarts.size()); }
+    int pageCount() const { return int(m_pageStarts.size()) + (pictures.isEmpty() ? 0 : 1); }
     QVector<double> columnWidthsMm() const { return m_widthsMm; }
     // Pages `from` to `to`, counted from 1 (0 and 0: all), after layOut().
     // False when `progress` stopped it, the job then aborted; throws when

@@ -229,7 +229,8 @@ private slots:
         // right; the trip card's vehicle, then the button that imports it.
         for (const auto &[form, from, to] : {std::tuple{"TfrmAutoparco", "txtScadBollo", "txtTipo"},
                                              {"TfrmAutoparco", "txtProprietario", "txtNote"},
-                                             {"TfrmAutoparco", "btnCosti", "txtAutista"},
+                                             {"TfrmAutoparco", "btnCosti", "btnAnalisiCosti"},
+                                             {"TfrmAutoparco", "btnAnalisiCosti", "txtAutista"},
                                              {"TfrmServizi", "txtVeicolo", "impVeicolo"}}) {
             auto *card = h.form<CardForm>(form);
             GuiHarness::activate(card);
