@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr QSize kSize(1120, 730);
+constexpr QSize kSize(1120, 700);
 
 struct Column {
     const char *title;
@@ -95,9 +95,10 @@ QString monthText(const QDate &d)
 
 QString monthLabel(const CostAnalysis::Period &p, int i)
 {
+    // Short enough for twelve and more under a small chart.
     const QDate d = p.first.addMonths(i);
-    const QString name = FormRules::monthNames().value(d.month() - 1).left(3);
-    return p.first.year() == p.last.year() ? name : name + QLatin1Char(' ') + QString::number(d.year() % 100).rightJustified(2, QLatin1Char('0'));
+    const QString month = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    return p.first.year() == p.last.year() ? month : month + QLatin1Char('/') + QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &label, const QRect &r)
@@ -136,7 +137,20 @@ QChartView *chartView(QWidget *parent, const char *name, const QString &title, c
     view->setGeometry(r);
     view->setRenderHint(QPainter::Antialiasing);
     view->setAccessibleName(title);
+    // A picture to look at: Tab goes past it, a screen reader names it.
+    view->setFocusPolicy(Qt::NoFocus);
     return view;
+}
+
+// Month labels small enough for a year under a third of the window.
+QBarCategoryAxis *categoryAxis(const QStringList &categories)
+{
+    auto *x = new QBarCategoryAxis;
+    x->append(categories.isEmpty() ? QStringList{QStringLiteral("-")} : categories);
+    QFont small = x->labelsFont();
+    small.setPointSizeF(6.5);
+    x->setLabelsFont(small);
+    return x;
 }
 
 // The chart's series and axes replaced by these.
@@ -145,8 +159,7 @@ void lines(QChart *chart, const QStringList &categories, const QVector<double> &
     chart->removeAllSeries();
     for (QAbstractAxis *a : chart->axes())
         chart->removeAxis(a);
-    auto *x = new QBarCategoryAxis;
-    x->append(categories.isEmpty() ? QStringList{QStringLiteral("-")} : categories);
+    QBarCategoryAxis *x = categoryAxis(categories);
     chart->addAxis(x, Qt::AlignBottom);
     const auto add = [&](const QString &name, const QVector<double> &values, Qt::Alignment side, const QColor &colour) {
         auto *s = new QLineSeries;
@@ -224,9 +237,9 @@ TfrmAnalisiCosti::TfrmAnalisiCosti(QWidget *parent)
     btnEsclusi->hide();
 
     const int chartW = (kSize.width() - 60) / 3;
-    chtFlotta = chartView(this, "chtFlotta", QStringLiteral("Spese della flotta per mese"), QRect(20, 474, chartW, 190));
-    chtMesi = chartView(this, "chtMesi", QStringLiteral("Veicolo scelto, mese per mese"), QRect(30 + chartW, 474, chartW, 190));
-    chtAnni = chartView(this, "chtAnni", QStringLiteral("Veicolo scelto, anno per anno"), QRect(40 + 2 * chartW, 474, chartW, 190));
+    chtFlotta = chartView(this, "chtFlotta", QStringLiteral("Spese della flotta per mese"), QRect(20, 470, chartW, 172));
+    chtMesi = chartView(this, "chtMesi", QStringLiteral("Veicolo scelto, mese per mese"), QRect(30 + chartW, 470, chartW, 172));
+    chtAnni = chartView(this, "chtAnni", QStringLiteral("Veicolo scelto, anno per anno"), QRect(40 + 2 * chartW, 470, chartW, 172));
 
     const int y = kSize.height() - 52;
     auto *stampa = addButton(this, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), QRect(20, y, 110, 36));
@@ -325,7 +338,7 @@ void TfrmAnalisiCosti::fill()
             selectRow = i;
     }
     grdCosti->setSortingEnabled(true);
-    const QStringList totals = QStringList{QStringLiteral("Flotta"), QStringLiteral("%1 veicoli").arg(m_result.vehicles.size()), QString()}
+    const QStringList totals = QStringList{QStringLiteral("Flotta"), QStringLiteral("%1 veicoli").arg(FormRules::countText(m_result.vehicles.size())), QString()}
                                + cells(m_result.fleet);
     for (int c = 0; c < kColumnCount; ++c) {
         auto *item = new QStandardItem(totals[c]);
@@ -366,13 +379,12 @@ void TfrmAnalisiCosti::fill()
         categories << monthLabel(m_period, i);
     }
     fleet->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(categories);
+    QBarCategoryAxis *x = categoryAxis(categories);
     fleet->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelFormat(top > 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     y->setTitleText(QStringLiteral("\u20ac"));
     fleet->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
