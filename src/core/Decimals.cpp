@@ -356,11 +356,12 @@ QString ratioText(const ExactDecimal &numerator, const ExactDecimal &denominator
     // units(n) x factor x 10^(scale(d) + decimals) / (units(d) x 10^scale(n)),
     // within 128 bits for any total a fleet reaches; beyond, in long double.
     const int up = denominator.scale + decimals;
-    const __int128 n = numerator.units * factor, d = denominator.units;
+    const __int128 d = denominator.units;
     const __int128 limit = power10(18);
     __int128 q;
-    if (magnitude(n) < limit && magnitude(d) < limit && up <= 18 && numerator.scale <= 18) {
-        const __int128 top = n * power10(up);
+    if (magnitude(numerator.units) < limit / 1000 && factor >= 0 && factor <= 1000 && magnitude(d) < limit && up <= 18
+        && numerator.scale <= 18) {
+        const __int128 top = numerator.units * factor * power10(up);
         const __int128 bottom = d * power10(numerator.scale);
         const bool negative = (top < 0) != (bottom < 0);
         const __int128 a = magnitude(top), b = magnitude(bottom);
@@ -368,9 +369,9 @@ QString ratioText(const ExactDecimal &numerator, const ExactDecimal &denominator
         if (negative)
             q = -q;
     } else {
-        const long double v = (static_cast<long double>(n) / powl(10.0L, numerator.scale))
+        const long double v = (static_cast<long double>(numerator.units) * factor / powl(10.0L, numerator.scale))
                               / (static_cast<long double>(d) / powl(10.0L, denominator.scale));
-        q = static_cast<__int128>(llroundl(v * powl(10.0L, decimals)));
+        q = static_cast<__int128>(roundl(v * powl(10.0L, decimals)));
     }
     int scale = decimals;
     while (scale > 0 && q % 10 == 0) {

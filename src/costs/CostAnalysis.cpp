@@ -212,7 +212,9 @@ public:
         scan(VehicleRecord::path(), l.size(), [&](const char *r, qint64 position) {
             const PlateKey key = keyOf(plate.text(r));
             const bool wanted = rule.matches(r);
-            if (key.size > 0 && !m_byPlate.contains(key))
+            // The first vehicle with a plate takes its records; one the
+            // filter keeps goes before one it leaves out.
+            if (key.size > 0 && (!m_byPlate.contains(key) || (wanted && m_byPlate.value(key) < 0)))
                 m_byPlate.insert(key, wanted ? int(out.vehicles.size()) : -1);
             if (!wanted)
                 return;
@@ -322,6 +324,8 @@ public:
     }
 
     bool stopped() const { return m_shared->stopped; }
+    void stop() { m_shared->stopped = true; }
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     // Every record of the archive at `path`; nothing when it is missing.
@@ -381,11 +385,11 @@ private:
         for (const Value &x : values) {
             if (x.value.units == 0)
                 continue;
-            (y.*x.sum).add(x.value);
-            if (i >= 0)
-                (v.months[i].*x.sum).add(x.value);
+            if (!(y.*x.sum).add(x.value) || (i >= 0 && !(v.months[i].*x.sum).add(x.value)))
+                m_tooLarge = true;
         }
     }
+    bool m_tooLarge = false;   // a total outgrew the 36 digits the sums hold
     int m_lastYear = 0;
     const Vehicle *m_lastVehicle = nullptr;
     Sums *m_lastYearSums = nullptr;
@@ -422,6 +426,7 @@ Result analyse(const Period &period, const Filter &filter, const Progress &progr
         a.costs();
         a.appointments();
     } catch (...) {
+        a.stop();
         trips.join();
         throw;
     }
@@ -429,6 +434,9 @@ Result analyse(const Period &period, const Filter &filter, const Progress &progr
     if (failed)
         std::rethrow_exception(failed);
     a.merge(b);
+    // Totals beyond what is held exactly are not shown as if they were.
+    if (a.tooLarge() || b.tooLarge())
+        throw ArchiveError("totals too large");
     if (a.stopped())
         return {};
     for (Vehicle &v : a.out.vehicles)

@@ -78,7 +78,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads the vehicles, their cost archives, the trips register and every
 // year of appointments in the archive folder. Throws ArchiveError when an
-// archive that exists cannot be read; missing archives are empty.
+// archive that exists cannot be read, or a total outgrows the 36 digits
+// held exactly; missing archives are empty.
 Result analyse(const Period &period, const Filter &filter, const Progress &progress = {});
 
 } // namespace CostAnalysis

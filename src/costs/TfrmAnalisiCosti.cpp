@@ -220,6 +220,8 @@ TfrmAnalisiCosti::TfrmAnalisiCosti(QWidget *parent)
     grdTotale->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdTotale->setAccessibleName(QStringLiteral("Totale della flotta"));
     m_total = new QStandardItemModel(1, kColumnCount, grdTotale);
+    for (int c = 0; c < kColumnCount; ++c)
+        m_total->setItem(0, c, new QStandardItem);
     grdTotale->setModel(m_total);
     for (int c = 0; c < kColumnCount; ++c) {
         grdCosti->setColumnWidth(c, kColumns[c].width);

@@ -141,6 +141,12 @@ bool run(QWidget *parent, const std::function<QString(qint64, qint64)> &line, co
     tick.start();
     loop.exec();
     tick.stop();
+    // Left early (the program is closing): the work is asked to stop.
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!finished)
+            cancelled = true;
+    }
     worker.join();
     delete box;
     if (error)

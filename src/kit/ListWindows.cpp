@@ -136,10 +136,11 @@ Filled fill(QWidget *parent, const ListSource &source, const std::function<bool(
     Filled out;
     const QString path = source.path();
     const auto work = [&](const Background::Progress &progress) {
-        // Asked every few thousand records, from either half of the scan.
-        std::atomic<qint64> seen{0};
+        // Asked every few thousand records of each half of the scan; each
+        // thread counts its own.
         const auto asked = [&](const char *record) {
-            if ((seen.fetch_add(1, std::memory_order_relaxed) & 4095) == 0 && !progress(0, 0))
+            thread_local unsigned seen = 0;
+            if ((++seen & 4095) == 0 && !progress(0, 0))
                 throw Stopped();
             return !filter || filter(record);
         };
@@ -246,7 +247,8 @@ void printTable(QWidget *parent, const QString &document, Report::TableSheet she
         if (!Platform::choosePrinter(parent, printer, document, true, pages))
             return;
         // Another paper or printer: the pages are made again for it.
-        if (printer.pageRect(QPrinter::Millimeter) != sheet.laidOutPage() && !layOut(printer))
+        if ((printer.pageRect(QPrinter::Millimeter) != sheet.laidOutPage() || printer.resolution() != sheet.laidOutResolution())
+            && !layOut(printer))
             return;
         const bool range = printer.printRange() == QPrinter::PageRange;
         const int from = range ? printer.fromPage() : 0, to = range ? printer.toPage() : 0;

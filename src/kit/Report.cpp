@@ -266,6 +266,7 @@ bool TableSheet::layOut(QPrinter &printer, const Progress &progress)
     release();
     const double scale = printer.resolution() / 25.4;
     m_page = printer.pageRect(QPrinter::Millimeter);
+    m_resolution = printer.resolution();
     const int n = int(columns.size());
     const QFont cell = cellFont(), heading = headingFont();
     const QFontMetricsF cellMetrics(cell, &printer), headingMetrics(heading, &printer);
@@ -320,6 +321,7 @@ void TableSheet::release()
     std::vector<quint16>().swap(m_lines);
     std::vector<qsizetype>().swap(m_pageStarts);
     m_page = QRectF();
+    m_resolution = 0;
 }
 
 bool TableSheet::render(QPrinter &printer, int from, int to, const Progress &progress) const

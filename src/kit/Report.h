@@ -102,6 +102,7 @@ public:
     bool layOut(QPrinter &printer, const Progress &progress = {});
     // The page layOut() was made for, to know whether a changed printer needs it again.
     QRectF laidOutPage() const { return m_page; }
+    int laidOutResolution() const { return m_resolution; }
     int pageCount() const { return int(m_pageStarts.size()) + (pictures.isEmpty() ? 0 : 1); }
     QVector<double> columnWidthsMm() const { return m_widthsMm; }
     // Pages `from` to `to`, counted from 1 (0 and 0: all), after layOut().
@@ -116,6 +117,7 @@ private:
     std::vector<quint16> m_lines;       // lines of text of each row
     std::vector<qsizetype> m_pageStarts;
     QRectF m_page;
+    int m_resolution = 0;
 };
 
 QFont font(const QString &family, double points, bool bold = false);

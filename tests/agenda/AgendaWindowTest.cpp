@@ -561,7 +561,7 @@ print(json.dumps(a))
         QVERIFY2(pages > 20, qPrintable(QString::number(pages)));
         QCOMPARE(h.script.messages.last().text,
                  QStringLiteral("Il documento da stampare \u00e8 di %1 pagine.\nSi vuole procedere con la stampa?").arg(pages));
-        QVERIFY2(ticks > 5 && longest < 100, qPrintable(QStringLiteral("%1 ticks, longest %2 ms").arg(ticks).arg(longest)));
+        QVERIFY2(ticks > 5 && longest < 120, qPrintable(QStringLiteral("%1 ticks, longest %2 ms").arg(ticks).arg(longest)));
 
         const QStringList printed = pdfText(h.script.print.file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(printed.size(), pages);

@@ -95,10 +95,47 @@ TEST_F(CostAnalysisTest, PeriodsAndFiltersChooseWhatIsCounted)
     EXPECT_EQ(iveco.unplaced.size(), 5);
     // Stopped: nothing.
     EXPECT_TRUE(CostAnalysis::analyse(CostAnalysis::Period::year(2026), {}, [](qint64, qint64) { return false; }).vehicles.isEmpty());
-    // Ratios on exact sums, rounded half up.
-    FormRules::DecimalSum a, b;
-    a.add(QStringLiteral("1"));
-    b.add(QStringLiteral("8"));
-    EXPECT_EQ(FormRules::ratioText(a.value(), b.value(), 1, 2), QStringLiteral("0,13"));
-    EXPECT_EQ(FormRules::ratioText(a.value(), FormRules::ExactDecimal{}, 1, 2), QString());
+}
+
+TEST(CostRatios, ExactAndRoundedHalfAwayFromZero)
+{
+    struct Case {
+        const char *numerator, *denominator;
+        int factor, decimals;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"1", "8", 1, 2, "0,13"},
+        {"-1", "8", 1, 2, "-0,13"},
+        {"251,6284", "500", 1, 3, "0,503"},
+        {"35,5", "500", 100, 2, "7,1"},
+        {"1,5", "0,0003", 1, 2, "5000"},
+        {"0", "7", 100, 2, "0"},
+        {"1", "0", 1, 2, ""},
+    };
+    for (const Case &c : cases) {
+        FormRules::ExactDecimal n, d;
+        ASSERT_TRUE(FormRules::parseExact(QString::fromLatin1(c.numerator), &n));
+        ASSERT_TRUE(FormRules::parseExact(QString::fromLatin1(c.denominator), &d));
+        EXPECT_EQ(FormRules::ratioText(n, d, c.factor, c.decimals), QString::fromLatin1(c.expected)) << c.numerator << "/" << c.denominator;
+    }
+    // Beyond 18 digits: near, not exact, and never garbage.
+    FormRules::ExactDecimal big, two;
+    ASSERT_TRUE(FormRules::parseExact(QStringLiteral("123456789012345678901234"), &big));
+    ASSERT_TRUE(FormRules::parseExact(QStringLiteral("2"), &two));
+    EXPECT_TRUE(FormRules::ratioText(big, two, 100, 2).startsWith(QStringLiteral("61728394506172839"))) << FormRules::ratioText(big, two, 100, 2).toStdString();
+}
+
+TEST(CostPlates, AVehicleTheFilterKeepsTakesItsPlateBeforeOneItLeavesOut)
+{
+    QTemporaryDir dir;
+    qputenv("QUINDORA_ARCHIVE_DIR", dir.path().toUtf8());
+    appendRecords(VehicleRecord::path(), VehicleRecord::layout(),
+                  {{{"txtMarca", "Fiat"}, {"txtTarga", "DU111PL"}}, {{"txtMarca", "Iveco"}, {"txtTarga", "du 111 pl"}}});
+    appendBytes(TripRecord::path(), TripRecord::layout(), {CostFixture::trip("DU111PL", "10/03/2026", "100", "8", "16")});
+    const CostAnalysis::Result iveco = CostAnalysis::analyse(CostAnalysis::Period::year(2026), {QString(), QStringLiteral("Iveco")});
+    ASSERT_EQ(iveco.vehicles.size(), 1);
+    EXPECT_EQ(iveco.vehicles[0].period.km.text(), QStringLiteral("100"));
+    EXPECT_TRUE(iveco.unplaced.isEmpty());
+    qunsetenv("QUINDORA_ARCHIVE_DIR");
 }
