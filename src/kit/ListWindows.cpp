@@ -187,7 +187,11 @@ void find(QWidget *parent, LinesList *list, const QString &typed, QString &previ
         list->selectRow(0);
         selected = 0;
     }
-    const int found = findInList(list->linesModel()->lines(), selected, typed, previous);
+    // Millions of lines take a while: searched on a worker, the window answering.
+    int found = -1;
+    const ListLines &lines = list->linesModel()->lines();
+    Background::run(parent, [](qint64, qint64) { return QStringLiteral("Ricerca in corso..."); },
+                    [&](const Background::Progress &) { found = findInList(lines, selected, typed, previous); });
     if (found >= 0)
         list->selectRow(found);
 }
