@@ -21,6 +21,7 @@
 #include <QStackedBarSeries>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -60,6 +61,9 @@ private slots:
         QWidget *hub = h.login();
         QStringList ducato, daily, panda, total, sortedByCost, unplaced, mesi, anni;
         QString dailyTip;
+        QTemporaryDir out;
+        const QString png = out.filePath(QStringLiteral("grafici.png"));
+        int chartsWidth = 0;
         double january = -1, fuelMay = -1;
         QList<QPointF> monthLitres, yearCost;
         h.script.onModal = [&](QDialog *d) {
@@ -100,6 +104,10 @@ private slots:
                 sortedByCost << w->grdCosti->model()->index(r, 0).data().toString();
             QVERIFY(w->lblEsclusi->isVisible());
             click(w->btnEsclusi);
+            // The three charts side by side in one picture.
+            h.script.files.answers = {png};
+            click(child(w, "btnGrafici"));
+            chartsWidth = 3 * w->chtFlotta->width() + 20;
             // Another period, typed: from December 2025 to February 2026.
             type(w, "txtDal", QStringLiteral("12/2025"));
             type(w, "txtAl", QStringLiteral("02/2026"));
@@ -131,6 +139,9 @@ private slots:
         QCOMPARE(unplaced.size(), 6);
         QVERIFY(unplaced.contains(QStringLiteral("Registro_Viaggi.pro, scheda 7: nessun veicolo con la targa ZZ000ZZ")));
         QCOMPARE(mesi.value(3), QStringLiteral("600"));
+        const QImage saved(png);
+        QCOMPARE(saved.width(), chartsWidth);
+        QVERIFY(saved.pixelColor(5, 5) != saved.pixelColor(saved.width() / 2, saved.height() / 2));
     }
 
     void enterOnARowOpensTheVehicleCardAndTheCardOpensItsRow()
