@@ -40,6 +40,7 @@
 namespace {
 
 constexpr QSize kSize(1120, 700);
+constexpr int kMaxMonths = 240;
 
 struct Column {
     const char *title;
@@ -294,6 +295,13 @@ void TfrmAnalisiCosti::btnCalcolaClick()
     }
     if (!period.last.isValid() || period.last < period.first) {
         Platform::plain(this, QStringLiteral("Indicare l'ultimo mese del periodo come mm/aaaa, non prima del primo."));
+        txtAl->setFocus();
+        return;
+    }
+    // Each vehicle keeps a column of sums for every month: a period of
+    // centuries would take more memory than there is.
+    if (period.months() > kMaxMonths) {
+        Platform::plain(this, QStringLiteral("Il periodo pu\u00f2 essere al massimo di %1 mesi.").arg(kMaxMonths));
         txtAl->setFocus();
         return;
     }

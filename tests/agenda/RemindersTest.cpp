@@ -24,6 +24,16 @@ protected:
 
     static void vehicle(const char *plate, const char *revisione) { appendVehicle(plate, revisione); }
     static Agenda::Entries entriesOn(const QDate &today) { return Agenda::collect({today, 30, 1000}).entries; }
+    // A mail server that takes every message, kept in `sent`.
+    static Reminders::Sender acceptingInto(QByteArrayList &sent)
+    {
+        return [&sent](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
+            sent << m;
+            Smtp::Result r;
+            r.ok = true;
+            return r;
+        };
+    }
 
     QTemporaryDir dir;
 };
@@ -170,12 +180,7 @@ TEST_F(RemindersTest, ABacklogIsToldInBoundedMessagesAndNothingTwice)
     s.recipients = {QStringLiteral("a@ufficio.it")};
     Reminders::saveSettings(s);
     QByteArrayList sent;
-    const Reminders::Sender accept = [&sent](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
-        sent << m;
-        Smtp::Result r;
-        r.ok = true;
-        return r;
-    };
+    const Reminders::Sender accept = acceptingInto(sent);
     const QDateTime when(QDate(2024, 6, 15), QTime(7, 0));
     EXPECT_EQ(Reminders::run(when, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: 1.000 scadenze")});
     EXPECT_EQ(Reminders::run(when, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: 3 scadenze")});
@@ -219,12 +224,7 @@ TEST_F(RemindersTest, AWeeklySummaryGoesOutOnMondayOnce)
     Reminders::saveSettings(s);
     EXPECT_TRUE(Reminders::loadSettings().weekly);
     QByteArrayList sent;
-    const Reminders::Sender accept = [&sent](const Smtp::Account &, const QString &, const QString &, const QByteArray &m) {
-        sent << m;
-        Smtp::Result r;
-        r.ok = true;
-        return r;
-    };
+    const Reminders::Sender accept = acceptingInto(sent);
     const QDateTime monday(QDate(2024, 7, 1), QTime(7, 0)), tuesday(QDate(2024, 7, 2), QTime(7, 0));
     EXPECT_EQ(Reminders::run(tuesday.addDays(-7), accept).messages, 0);
     EXPECT_EQ(Reminders::run(monday, accept).lines, QStringList{QStringLiteral("inviato a a@ufficio.it: il riepilogo settimanale")});

@@ -108,6 +108,12 @@ private slots:
             h.script.files.answers = {png};
             click(child(w, "btnGrafici"));
             chartsWidth = 3 * w->chtFlotta->width() + 20;
+            // Typed periods that cannot be: said, nothing computed.
+            type(w, "txtDal", QStringLiteral("13/2026"));
+            QTest::keyClick(w->txtDal, Qt::Key_Return);
+            type(w, "txtDal", QStringLiteral("01/1900"));
+            type(w, "txtAl", QStringLiteral("12/9999"));
+            QTest::keyClick(w->txtAl, Qt::Key_Return);
             // Another period, typed: from December 2025 to February 2026.
             type(w, "txtDal", QStringLiteral("12/2025"));
             type(w, "txtAl", QStringLiteral("02/2026"));
@@ -139,6 +145,9 @@ private slots:
         QCOMPARE(unplaced.size(), 6);
         QVERIFY(unplaced.contains(QStringLiteral("Registro_Viaggi.pro, scheda 7: nessun veicolo con la targa ZZ000ZZ")));
         QCOMPARE(mesi.value(3), QStringLiteral("600"));
+        QVERIFY(h.script.messages.size() >= 2);
+        QCOMPARE(h.script.messages[0].text, QStringLiteral("Indicare il primo mese del periodo come mm/aaaa (per esempio 01/2026)."));
+        QCOMPARE(h.script.messages[1].text, QStringLiteral("Il periodo pu\u00f2 essere al massimo di 240 mesi."));
         const QImage saved(png);
         QCOMPARE(saved.width(), chartsWidth);
         QVERIFY(saved.pixelColor(5, 5) != saved.pixelColor(saved.width() / 2, saved.height() / 2));
