@@ -345,18 +345,27 @@ bool ArchiveFile::replaceAt(qint64 position, const QByteArray &expected, const Q
 qint64 ArchiveFile::append(const QByteArray &record)
 {
     checkRecord(record);
+    return appendAll(record);
+}
+
+qint64 ArchiveFile::appendAll(const QByteArray &records)
+{
+    requireOpen();
+    if (records.isEmpty() || records.size() % m_recordSize != 0)
+        throw ArchiveError("records of the wrong size");
     const WriteLock lock(*this);
     const qint64 before = m_file.size();
     if (before < 0)
         throw ArchiveError("cannot size the archive");
     const qint64 position = before / m_recordSize + 1;
     try {
-        writeRecord(position, record);
+        writeRecord(position, records);
     } catch (const ArchiveError &) {
         // A failed append leaves the file exactly as it was (still under the lock).
         m_file.resize(before);
         throw;
     }
+    m_next = position + records.size() / m_recordSize;
     return position;
 }
 

@@ -121,6 +121,10 @@ public:
     // Writes the record after the last whole one and returns its position.
     // Other processes appending to the same file at once wait their turn.
     qint64 append(const QByteArray &record);
+    // Several records, one after another, in one write under the lock;
+    // returns the position of the first. A write that fails puts the file
+    // back to its length before.
+    qint64 appendAll(const QByteArray &records);
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }

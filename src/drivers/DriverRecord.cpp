@@ -1,6 +1,7 @@
 #include "drivers/DriverRecord.h"
 
 #include "core/ArchiveFile.h"
+#include "drivers/IdentifierChecks.h"
 
 namespace DriverRecord {
 
@@ -111,6 +112,74 @@ const QVector<ExportColumn> &exportColumns()
         {"col25", "Trasferte", 200, 150, "chkTrasferte", false},
     };
     return c;
+}
+
+namespace {
+
+QString flagTaxCode(const QString &v)
+{
+    return IdentifierChecks::checkTaxCode(v) == IdentifierChecks::TaxCodeVerdict::Valid
+               ? QString()
+               : QStringLiteral("Il codice fiscale non supera il controllo.");
+}
+QString flagVat(const QString &v)
+{
+    return IdentifierChecks::checkVat(v).verdict == IdentifierChecks::VatResult::Valid
+               ? QString()
+               : QStringLiteral("La partita IVA non supera il controllo.");
+}
+QString flagCard(const QString &v)
+{
+    return IdentifierChecks::checkCard(v).verdict == IdentifierChecks::CardResult::Valid
+               ? QString()
+               : QStringLiteral("Il numero della carta di credito non supera il controllo.");
+}
+QString flagIban(const QString &v)
+{
+    return IdentifierChecks::checkIban(v) == IdentifierChecks::IbanVerdict::Valid ? QString()
+                                                                                  : QStringLiteral("L'IBAN non supera il controllo.");
+}
+
+} // namespace
+
+const Import::Target &importTarget()
+{
+    using K = Import::Kind;
+    static const Import::Target t{
+        &layout(),
+        {
+            {"txtConducente", "Cognome e nome", K::Text, true, {QStringLiteral("Conducente"), QStringLiteral("Nome")}},
+            {"txtPatenti", "Patenti di guida", K::Text, false, {QStringLiteral("Patenti"), QStringLiteral("Patente")}},
+            {"txtRecapito", "Recapito preferenziale", K::Text, false, {QStringLiteral("Recapito")}},
+            {"txtVia", "Via / Piazza e numero civico", K::Text, false, {QStringLiteral("Via e numero civico"), QStringLiteral("Indirizzo")}},
+            {"txtCap", "CAP", K::Text},
+            {"txtCitta", "Citt\u00e0", K::Text},
+            {"txtProv", "Provincia", K::Upper, false, {QStringLiteral("Prov")}},
+            {"txtCompensi", "Compensi pattuiti", K::Text, false, {QStringLiteral("Compensi")}},
+            {"txtTelCasa", "Tel. casa", K::Text},
+            {"txtTelUff", "Tel. ufficio", K::Text},
+            {"txtTelCel", "Tel. cellulare", K::Text, false, {QStringLiteral("Cellulare")}},
+            {"txtFax", "PEC", K::Text},
+            {"txtEmail", "E-mail", K::Text, false, {QStringLiteral("Email")}},
+            {"txtCodFisc", "Codice fiscale", K::Upper, false, {}, &flagTaxCode},
+            {"txtCarta", "Carta di credito n.", K::Digits, false, {QStringLiteral("Carta di credito")}, &flagCard},
+            {"txtScadeCarta", "Scadenza carta", K::Text, false, {QStringLiteral("Data scadenza"), QStringLiteral("Scadenza")}},
+            {"txtPartitaIva", "Partita IVA", K::VatDigits, false, {}, &flagVat},
+            {"txtIban", "IBAN", K::Upper, false, {}, &flagIban},
+            {"txtVeicolo", "Tipo veicolo assegnato", K::Text, false, {QStringLiteral("Tipo veicolo")}},
+            {"txtMarca", "Marca", K::Text, true},
+            {"txtModello", "Modello", K::Text, true},
+            {"txtColore", "Colore", K::Text},
+            {"txtAlimentazione", "Alimentazione", K::Text},
+            {"txtTarga", "Targa", K::Upper, true},
+            {"txtProgramma", "Programma ferie", K::Text},
+            {"txtNote", "Note", K::Text},
+            {"chkFerie", "In ferie", K::Tick},
+            {"chkTrasferte", "S\u00ec trasferte", K::Tick, false, {QStringLiteral("Trasferte")}},
+        },
+        "txtCodFisc",
+    };
+    return t;
 }
 
 } // namespace DriverRecord

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImportRules.h"
+
 #include "core/ExportRows.h"
 #include "core/ListRules.h"
 
@@ -27,4 +29,8 @@ bool flagIs(const char *record, Flag flag, bool yes);
 
 // The export's columns, in the grid and in the file.
 const QVector<ExportColumn> &exportColumns();
+// How a spreadsheet's columns fill a driver record: by the card's labels
+// and the export's titles; the tax code names a driver once, and the
+// identifiers that fail their checks are flagged.
+const Import::Target &importTarget();
 }

@@ -49,4 +49,20 @@ Costs read(const QString &path)
     return out;
 }
 
+const Import::Target &importTarget()
+{
+    using K = Import::Kind;
+    static const Import::Target t{
+        &layout(),
+        {
+            {"txtData", "Data", K::Date, true},
+            {"txtCausale", "Causale", K::Text, true},
+            {"txtPagatore", "Pagatore", K::Text, true, {QStringLiteral("Da")}},
+            {"txtBeneficiario", "Beneficiario", K::Text, true, {QStringLiteral("A")}},
+            {"txtImporto", "Importo", K::Amount2, true, {QStringLiteral("Costo"), QStringLiteral("Importo \u20ac")}},
+        },
+    };
+    return t;
+}
+
 } // namespace CostRecord

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImportRules.h"
+
 #include "core/ListRules.h"
 
 // The costs of one vehicle: "Costi_Veicolo_<n>.pro", 122-byte records of
@@ -17,4 +19,7 @@ struct Costs {
 };
 // Every cost with an amount, its line and the total. Throws ArchiveError.
 Costs read(const QString &path);
+// How a spreadsheet's columns fill a cost record; a cost equal in every
+// field to one already there is a duplicate.
+const Import::Target &importTarget();
 }
