@@ -80,6 +80,7 @@ const QVector<Hint> kHints = {
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
     {"cmdStampa", QStringLiteral("Stampa la scheda corrente.")},
     {"cmdEsporta", QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
+    {"cmdImportaFoglio", QStringLiteral("Importa schede da un foglio di calcolo (Excel, LibreOffice o CSV).")},
     {"cmdFile", QStringLiteral("Allega file alla scheda corrente.")},
     {"cmdImporta", QStringLiteral("Importa i dati dal Parco Automezzi.")},
     {"cmdServizio", QStringLiteral("Visualizza l'elenco dei conduttori attualmente in servizio.")},
@@ -126,7 +127,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     addToolbar({{"cmdPrimo", "Prima", "primo"},         {"cmdIndietro", "Indietro", "indietro"}, {"cmdAvanti", "Avanti", "avanti"},
                 {"cmdUltimo", "Ultima", "ultimo"},      {"cmdNuovo", "Nuovo", "nuovo"},          {"cmdSalva", "Salva", "salva"},
                 {"cmdTrova", "Trova", "trova"},         {"cmdStampa", "Stampa", "stampa"},       {"cmdEsporta", "Esporta", "esporta"},
-                {"cmdFile", "Allega", "allega"},        {"cmdImporta", "Importa", "tile_flotta"}, {"cmdServizio", "Servizio", "tile_conduttori"},
+                {"cmdImportaFoglio", "Da foglio", "importa"}, {"cmdFile", "Allega", "allega"},        {"cmdImporta", "Importa", "tile_flotta"}, {"cmdServizio", "Servizio", "tile_conduttori"},
                 {"cmdFerie", "Ferie", "calendario"},    {"cmdTrasferte", "Trasferte", "tile_viaggi"}, {"cmdGuida", "Guida", "guida"},
                 {"cmdEsci", "Esci", "esci"}},
                8, 55, 62);
@@ -174,6 +175,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     onClick("cmdImporta", [this] { Forms::runDialog(QStringLiteral("TfrmTrovaAutomezzi"), this, QStringLiteral("anagrafica")); });
     onClick("cmdStampa", [this] { Platform::runFresh<TfrmStampaConduttore>(this); });
     onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpAnagrafica>(this); });
+    addImport("cmdImportaFoglio", QStringLiteral("Conducenti"), DriverRecord::importTarget(), QStringLiteral("Modello_Conducenti.xlsx"));
     onClick("cmdServizio", [this] { Platform::runFresh<TfrmServizio>(this); });
     onClick("cmdFerie", [this] { Platform::runFresh<TfrmFerie>(this); });
     onClick("cmdTrasferte", [this] { Platform::runFresh<TfrmTrasferte>(this); });

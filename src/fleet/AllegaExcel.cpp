@@ -1,4 +1,5 @@
 #include "fleet/AllegaExcel.h"
+#include "kit/ImportWindow.h"
 
 #include "core/ArchiveFile.h"
 #include "core/Clock.h"
@@ -111,6 +112,9 @@ TfrmAllegaExcel::TfrmAllegaExcel(TfrmAutoparco *card, QWidget *parent)
     txtTrova = m_search->field();
     QPushButton *aggiungi = addButton(panContainer, QStringLiteral("btnAggiungi"), QStringLiteral("Aggiungi costo"), QRect(20, 566, 150, 36));
     QPushButton *modifica = addButton(panContainer, QStringLiteral("btnModifica"), QStringLiteral("Modifica costo"), QRect(180, 566, 150, 36));
+    QPushButton *importa = addButton(panContainer, QStringLiteral("btnImporta"), QStringLiteral("Importa costi"), QRect(340, 566, 150, 36));
+    importa->setAccessibleName(QStringLiteral("Importa costi da un foglio di calcolo"));
+    connect(importa, &QPushButton::clicked, this, &TfrmAllegaExcel::btnImportaClick);
     QPushButton *stampa = addButton(panContainer, QStringLiteral("btnStampa"), QStringLiteral("Stampa riepilogo"), QRect(w - 300, 566, 160, 36));
     QPushButton *chiudi = addButton(panContainer, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, 566, 110, 36));
     connect(aggiungi, &QPushButton::clicked, this, &TfrmAllegaExcel::btnAggiungiClick);
@@ -166,6 +170,12 @@ void TfrmAllegaExcel::showEvent(QShowEvent *e)
     lblTotale->setText(QStringLiteral("0,00"));
     lblTitolo->setText(vehicleName(m_card));
     lblFile->setText(CostRecord::path(FormRules::trimmed(m_card->lblPosizione->text()).toLongLong()));
+    fillList();
+    txtTrova->setFocus();
+}
+
+void TfrmAllegaExcel::fillList()
+{
     lstRecords->linesModel()->setLines({});
     try {
         CostRecord::Costs costs = CostRecord::read(lblFile->text());
@@ -186,7 +196,21 @@ void TfrmAllegaExcel::showEvent(QShowEvent *e)
     } catch (const std::exception &) {
         Platform::plain(this, accessFailureText());
     }
-    txtTrova->setFocus();
+}
+
+void TfrmAllegaExcel::btnImportaClick()
+{
+    const QString path = lblFile->text();
+    const qint64 first = ImportWindow::run(this, {.objectName = QStringLiteral("TfrmImportaCosti"),
+                                                  .archiveName = QStringLiteral("costi di ") + vehicleName(m_card),
+                                                  .target = &CostRecord::importTarget(),
+                                                  .archivePath = [path] { return path; },
+                                                  .templateName = QStringLiteral("Modello_Costi_Veicolo.xlsx")});
+    if (first > 0) {
+        // The list shows the costs as the file now holds them.
+        fillList();
+        lstRecords->setFocus();
+    }
 }
 
 void TfrmAllegaExcel::closeEvent(QCloseEvent *e)

@@ -33,6 +33,7 @@ public:
     void btnModificaClick();
     void btnSalvaClick();
     void btnStampaClick();
+    void btnImportaClick();
 
 protected:
     void showEvent(QShowEvent *) override;
@@ -41,6 +42,7 @@ protected:
 private:
     QLineEdit *field(const char *name) const;
     void showEditPanel();
+    void fillList();
 
     TfrmAutoparco *m_card;
     QByteArray m_loaded;             // the cost as read, to see others' saves

@@ -82,6 +82,7 @@ const QVector<Hint> kHints = {
     {"cmdDuplica", QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda duplicando i dati correnti.")},
     {"cmdTrova", QStringLiteral("Trova una scheda in archivio.")},
     {"cmdEsporta", QStringLiteral("Esporta archivio in Excel.")},
+    {"cmdImportaFoglio", QStringLiteral("Importa schede da un foglio di calcolo (Excel, LibreOffice o CSV).")},
     {"cmdStampa", QStringLiteral("Stampa la scheda.")},
     {"cmdAnteprima", QStringLiteral("Visualizza l'anteprima di stampa della scheda.")},
     {"cmdSlideshow", QStringLiteral("Esegui lo slide show del parco automezzi.")},
@@ -145,7 +146,8 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
                 {"cmdAvanti", "Avanti", "avanti"},     {"cmdUltimo", "Ultima", "ultimo"},
                 {"cmdNuovo", "Nuovo", "nuovo"},        {"cmdSalva", "Salva", "salva"},
                 {"cmdDuplica", "Duplica", "duplica"},  {"cmdTrova", "Trova", "trova"},
-                {"cmdEsporta", "Esporta", "esporta"}, {"cmdStampa", "Stampa", "stampa"},
+                {"cmdEsporta", "Esporta", "esporta"}, {"cmdImportaFoglio", "Importa", "importa"},
+                {"cmdStampa", "Stampa", "stampa"},
                 {"cmdAnteprima", "Anteprima", "anteprima"}, {"cmdSlideshow", "Slideshow", "slideshow"},
                 {"cmdFile", "Allega file", "allega"}, {"cmdGuida", "Guida", "guida"},
                 {"cmdEsci", "Esci", "esci"}},
@@ -208,6 +210,8 @@ TfrmAutoparco::TfrmAutoparco(QWidget *parent)
         Platform::runModal(&dialog);
     });
     onClick("cmdEsporta", [this] { Platform::runFresh<TfrmExpAutoparco>(this); });
+    addImport("cmdImportaFoglio", QStringLiteral("Parco Automezzi"), VehicleRecord::importTarget(),
+              QStringLiteral("Modello_Parco_Automezzi.xlsx"));
     onClick("cmdStampa", [this] { Platform::runFresh<TfrmStampaAutomezzo>(this); });
     onClick("cmdAnteprima", [this] { Platform::runFresh<TfrmAnteprimaAutomezzo>(this); });
     onClick("cmdGuida", [this] { TfrmGuida::showTopic(this, helpTitle(), QStringLiteral("autoparco")); });

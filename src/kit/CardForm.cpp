@@ -1,4 +1,5 @@
 #include "kit/CardForm.h"
+#include "kit/ImportWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -319,6 +320,36 @@ void CardForm::showStored(const QByteArray &bytes, qint64 position)
     showRecord();
     lblPosizione->setText(QString::number(position));
     afterShow();
+}
+
+bool CardForm::showAt(qint64 position)
+{
+    QByteArray bytes;
+    try {
+        ArchiveFile file;
+        file.openForReading(m_config.archivePath(), m_config.layout->size());
+        bytes = file.readAt(position);
+        file.close();
+    } catch (const std::exception &) {
+        return false;
+    }
+    showStored(bytes, position);
+    return true;
+}
+
+void CardForm::addImport(const char *name, const QString &archiveName, const Import::Target &target, const QString &templateName)
+{
+    if (auto *button = findChild<QWidget *>(QLatin1String(name)))
+        button->setAccessibleName(QStringLiteral("Importa da foglio di calcolo"));
+    onClick(name, [this, archiveName, &target, templateName] {
+        const qint64 first = ImportWindow::run(this, {.objectName = QStringLiteral("TfrmImporta") + objectName().mid(4),
+                                                      .archiveName = archiveName,
+                                                      .target = &target,
+                                                      .archivePath = m_config.archivePath,
+                                                      .templateName = templateName});
+        if (first > 0)
+            showAt(first);
+    });
 }
 
 void CardForm::page(Page which)

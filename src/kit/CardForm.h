@@ -3,6 +3,7 @@
 #include "kit/ModuleWindow.h"
 #include "kit/Platform.h"
 #include "core/RecordLayout.h"
+#include "core/ImportRules.h"
 
 #include <QAbstractButton>
 
@@ -101,6 +102,12 @@ public:
 
     // Shows a record read elsewhere (search hand-off) as record `position`.
     void showStored(const QByteArray &bytes, qint64 position);
+    // Reads record `position` of the card's archive and shows it; false
+    // (and the card unchanged) when it cannot be read.
+    bool showAt(qint64 position);
+    // The import of a spreadsheet into the card's archive, from the
+    // toolbar button `name`; the card then shows the first record added.
+    void addImport(const char *name, const QString &archiveName, const Import::Target &target, const QString &templateName);
 
     QLabel *lblPosizione = nullptr;
     QLabel *panInfo = nullptr;
