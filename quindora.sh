@@ -78,7 +78,7 @@ case "${1:-}" in
     PACKAGES+=(clang libclang-rt-14-dev)
     install_missing
     FUZZ_DIR=${QUINDORA_FUZZ_DIR:-build-fuzz}
-    targets=(FuzzRecords FuzzFormRules FuzzPassword FuzzListRules FuzzSpreadsheet FuzzChecks FuzzModules FuzzDecimals FuzzFiles)
+    targets=(FuzzRecords FuzzFormRules FuzzPassword FuzzListRules FuzzSpreadsheet FuzzChecks FuzzModules FuzzDecimals FuzzFiles FuzzSheets)
     if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
       CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUINDORA_FUZZ=ON -DQUINDORA_TESTS=OFF -DQUINDORA_BENCH=OFF
