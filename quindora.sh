@@ -73,6 +73,7 @@ case "${1:-}" in
     "$BUILD_DIR/bench/backup_bench"
     "$BUILD_DIR/bench/window_bench"
     "$BUILD_DIR/bench/cost_bench"
+    "$BUILD_DIR/bench/import_bench"
     ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev)

@@ -89,6 +89,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // was read, and only then given its name. Returns its path. Throws
 // BackupError, leaving nothing; refused while an interrupted restore waits
 // to be resolved.
+// Whether the folder `source` holds anything a copy would keep.
+bool hasData(const QString &source);
 QString create(const QString &source, const QString &folder, const QDateTime &when, const Progress &progress = {});
 
 // Reads every entry of a zip back and checks its size and CRC against the

@@ -263,6 +263,12 @@ bool storedAsIs(const QString &name)
 
 namespace Backup {
 
+bool hasData(const QString &source)
+{
+    const QList<Item> items = dataItems(clean(source));
+    return std::any_of(items.begin(), items.end(), [](const Item &i) { return !i.dir; });
+}
+
 QString create(const QString &source, const QString &folder, const QDateTime &when, const Progress &progress)
 {
     const QString root = clean(source);

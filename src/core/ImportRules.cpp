@@ -145,7 +145,7 @@ QVector<int> matchColumns(const Target &target, const QStringList &titles)
 QString convert(const Target &target, const Field &field, const QString &cell, QString *refusal)
 {
     refusal->clear();
-    const QString caption = quoted(QLatin1String(field.caption));
+    const auto caption = [&field] { return quoted(QString::fromUtf8(field.caption)); };
     QString value = FormRules::trimmed(cell);
     switch (field.kind) {
     case Kind::Text:
@@ -157,7 +157,7 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
         value = FormRules::upperAZ(value);
         for (QChar c : value)
             if (FormRules::isPlateRefused(c)) {
-                *refusal = caption + QStringLiteral(" contiene un carattere che una targa non pu\u00f2 avere: ") + quoted(value) + QLatin1Char('.');
+                *refusal = caption() + QStringLiteral(" contiene un carattere che una targa non pu\u00f2 avere: ") + quoted(value) + QLatin1Char('.');
                 return value;
             }
         break;
@@ -165,7 +165,7 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
         if (!value.isEmpty()) {
             const QDate date = readDate(value);
             if (!date.isValid()) {
-                *refusal = caption + QStringLiteral(" non \u00e8 una data valida: ") + quoted(value) + QLatin1Char('.');
+                *refusal = caption() + QStringLiteral(" non \u00e8 una data valida: ") + quoted(value) + QLatin1Char('.');
                 return value;
             }
             value = FormRules::formatDate(date);
@@ -176,7 +176,7 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
         if (!value.isEmpty()) {
             const QString number = italianNumber(value);
             if (number.isEmpty()) {
-                *refusal = caption + QStringLiteral(" non \u00e8 un numero: ") + quoted(value) + QLatin1Char('.');
+                *refusal = caption() + QStringLiteral(" non \u00e8 un numero: ") + quoted(value) + QLatin1Char('.');
                 return value;
             }
             if (field.kind == Kind::Amount2)
@@ -189,7 +189,7 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
         if (field.kind == Kind::VatDigits && digits.startsWith(QLatin1String("IT"), Qt::CaseInsensitive))
             digits.remove(0, 2);
         if (!std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
-            *refusal = caption + QStringLiteral(" pu\u00f2 contenere solo cifre: ") + quoted(value) + QLatin1Char('.');
+            *refusal = caption() + QStringLiteral(" pu\u00f2 contenere solo cifre: ") + quoted(value) + QLatin1Char('.');
             return value;
         }
         value = digits;
@@ -199,7 +199,7 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
         bool ok = false;
         const bool ticked = isTicked(titleKey(value), &ok);
         if (!ok) {
-            *refusal = caption + QStringLiteral(" deve essere S\u00ec o No: ") + quoted(value) + QLatin1Char('.');
+            *refusal = caption() + QStringLiteral(" deve essere S\u00ec o No: ") + quoted(value) + QLatin1Char('.');
             return value;
         }
         value = ticked ? tickedText() : QStringLiteral("No");
@@ -207,14 +207,14 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
     }
     }
     if (field.required && value.isEmpty()) {
-        *refusal = caption + QStringLiteral(" \u00e8 obbligatorio e manca.");
+        *refusal = caption() + QStringLiteral(" \u00e8 obbligatorio e manca.");
         return value;
     }
     // What the code page holds is what will be stored, and what is shown.
     const QByteArray bytes = Cp1252::encode(value);
-    const int capacity = target.layout->capacity(target.layout->indexOf(QLatin1String(field.field)));
+    const int capacity = target.layout->field(field.field).capacity;
     if (bytes.size() > capacity) {
-        *refusal = caption + QStringLiteral(" ha ") + QString::number(bytes.size()) + QStringLiteral(" caratteri, il campo ne contiene al massimo ")
+        *refusal = caption() + QStringLiteral(" ha ") + QString::number(bytes.size()) + QStringLiteral(" caratteri, il campo ne contiene al massimo ")
                    + QString::number(capacity) + QLatin1Char('.');
         return value;
     }
@@ -260,8 +260,11 @@ Checked check(const Target &target, const SheetRead::Table &table, const QVector
               const std::function<bool(qint64, qint64)> &progress)
 {
     Checked out;
-    const int unique = target.uniqueField ? fieldIndex(target, target.uniqueField) : -1;
-    QHash<QString, int> seen;   // key, line
+    QVector<int> indexes;
+    for (const Field &field : target.fields)
+        indexes << target.layout->indexOf(QLatin1String(field.field));
+    Record record(*target.layout);
+    const QByteArray blank = record.bytes();
     const qint64 total = qMax<qint64>(0, table.rows.size() - 1);
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
         if (progress && (r & 255) == 0 && !progress(r - 1, total))
@@ -276,7 +279,7 @@ Checked check(const Target &target, const SheetRead::Table &table, const QVector
             if (columns[c] >= 0)
                 given[columns[c]] = cells[c];
         QStringList refusals, warnings;
-        Record record(*target.layout);
+        record.setBytes(blank);
         for (int f = 0; f < target.fields.size(); ++f) {
             const Field &field = target.fields[f];
             QString why;
@@ -285,7 +288,7 @@ Checked check(const Target &target, const SheetRead::Table &table, const QVector
             if (!why.isEmpty())
                 refusals << why;
             else
-                record.setText(field.field, value);
+                record.setText(indexes[f], value);
             if (why.isEmpty() && field.flag && !value.isEmpty()) {
                 const QString wrong = field.flag(value);
                 if (!wrong.isEmpty())
@@ -296,25 +299,39 @@ Checked check(const Target &target, const SheetRead::Table &table, const QVector
         row.warning = warnings.join(QLatin1Char(' '));
         if (!row.warning.isEmpty())
             ++out.warned;
-        if (row.refusal.isEmpty()) {
+        if (row.refusal.isEmpty())
             row.record = record.bytes();
-            const QString key = recordKey(target, row.record);
-            const QString what = unique >= 0 ? quoted(QLatin1String(target.fields[unique].caption)) + QLatin1Char(' ')
-                                             : QStringLiteral("La stessa scheda ");
-            if (!key.isEmpty() && existing.contains(key))
-                row.duplicate = what + QStringLiteral("\u00e8 gi\u00e0 in archivio.");
-            else if (!key.isEmpty() && seen.contains(key))
-                row.duplicate = what + QStringLiteral("\u00e8 gi\u00e0 alla riga ") + QString::number(seen.value(key)) + QLatin1Char('.');
-            else if (!key.isEmpty())
-                seen.insert(key, row.line);
-            if (!row.duplicate.isEmpty())
-                ++out.duplicates;
-        } else {
+        else
             ++out.refused;
-        }
         out.rows << row;
     }
+    markDuplicates(target, out, existing);
     return out;
+}
+
+void markDuplicates(const Target &target, Checked &checked, const QSet<QString> &existing)
+{
+    const int unique = target.uniqueField ? fieldIndex(target, target.uniqueField) : -1;
+    const QString what = unique >= 0 ? quoted(QString::fromUtf8(target.fields[unique].caption)) + QLatin1Char(' ')
+                                     : QStringLiteral("La stessa scheda ");
+    QHash<QString, int> seen;   // key, line
+    checked.duplicates = 0;
+    for (Row &row : checked.rows) {
+        row.duplicate.clear();
+        if (row.record.isEmpty())
+            continue;
+        const QString key = recordKey(target, row.record);
+        if (key.isEmpty())
+            continue;
+        if (existing.contains(key))
+            row.duplicate = what + QStringLiteral("\u00e8 gi\u00e0 in archivio.");
+        else if (const auto at = seen.constFind(key); at != seen.cend())
+            row.duplicate = what + QStringLiteral("\u00e8 gi\u00e0 alla riga ") + QString::number(at.value()) + QLatin1Char('.');
+        else
+            seen.insert(key, row.line);
+        if (!row.duplicate.isEmpty())
+            ++checked.duplicates;
+    }
 }
 
 QByteArray records(const Checked &checked, bool withDuplicates, int *count)

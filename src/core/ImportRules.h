@@ -86,6 +86,10 @@ struct Checked {
 Checked check(const Target &target, const SheetRead::Table &table, const QVector<int> &columns,
               const QSet<QString> &existing, const std::function<bool(qint64, qint64)> &progress = {});
 
+// Marks again which accepted rows are duplicates, against the keys of the
+// archive as it is now and of the rows before them.
+void markDuplicates(const Target &target, Checked &checked, const QSet<QString> &existing);
+
 // The value of one cell as field `field` will store it; `refusal` gets why
 // it cannot be stored, empty when it can.
 QString convert(const Target &target, const Field &field, const QString &cell, QString *refusal);

@@ -430,12 +430,10 @@ void ImportWindow::btnImportaClick()
     }
     if (!Platform::question(this, QString::fromUtf8(ImportText::kAsk).arg(recordsText(accepted))))
         return;
-    const SheetRead::Table &table = m_book.sheets.value(qMax(0, cboFoglio->currentIndex()));
     const Import::Target &target = *m_setup.target;
     const QString archive = m_setup.archivePath();
-    const QVector<int> columns = m_columns;
     enum class Stage { Copy, Write } stage = Stage::Copy;
-    Import::Checked now;
+    Import::Checked now = m_checked;
     qint64 first = 0;
     int added = 0;
     try {
@@ -448,12 +446,15 @@ void ImportWindow::btnImportaClick()
             [&](const Background::Progress &) {
                 const QString folder = Backup::folder();
                 const QDateTime when = Clock::now();
-                Backup::create(archiveFolder(), folder, when);
-                Backup::rotate(folder, when.date());
+                // A folder with nothing in it yet has nothing to lose.
+                if (Backup::hasData(archiveFolder())) {
+                    Backup::create(archiveFolder(), folder, when);
+                    Backup::rotate(folder, when.date());
+                }
                 stage = Stage::Write;
                 // Checked again against the archive as it is now: another
                 // station may have added some of the same records meanwhile.
-                now = Import::check(target, table, columns, Import::archiveKeys(target, archive));
+                Import::markDuplicates(target, now, Import::archiveKeys(target, archive));
                 const QByteArray records = Import::records(now, with, &added);
                 if (added > 0)
                     first = Import::append(archive, target.layout->size(), records);

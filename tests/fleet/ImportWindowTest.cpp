@@ -240,10 +240,12 @@ private slots:
     }
 
     // The template comes out with the card's titles and reads back as them;
-    // a driver whose tax code fails its check is imported and flagged.
+    // a driver whose tax code fails its check is imported and flagged, into
+    // a folder with nothing in it yet (no copy of safety to make).
     void driversFromTheTemplateAreFlaggedNotRefused()
     {
         GuiHarness h;
+        QVERIFY(QFile::remove(h.file(QStringLiteral("unins000.dll"))));
         auto *card = h.form<TfrmAnagrafica>("TfrmAnagrafica");
         GuiHarness::activate(card);
         const QString model = h.file(QStringLiteral("modello.xlsx"));
@@ -275,6 +277,8 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(Record(DriverRecord::layout(), stored[0]).text("chkFerie"), QString::fromUtf8("S\u00ec"));
         QCOMPARE(Record(DriverRecord::layout(), stored[0]).text("chkTrasferte"), QStringLiteral("No"));
+        QVERIFY(Backup::copies(Backup::folder()).isEmpty());
+        QCOMPARE(h.script.lastText(), QStringLiteral("Importazione completata: una scheda aggiunta all'archivio."));
     }
 
     // Costs go into the cost archive of the vehicle shown, and the list
