@@ -120,11 +120,16 @@ CardForm::CardForm(const CardConfig &config, QWidget *parent)
 void CardForm::addToolbar(std::initializer_list<ToolButton> buttons, int left, int buttonWidth, int buttonHeight)
 {
     QFrame *pan = panel();
+    // The buttons share the width of the panel when they would not fit.
+    const int room = pan->width() - 2 * left - 84;
+    const int asked = buttonWidth;
+    buttonWidth = qMin(buttonWidth, room / int(buttons.size()));
+    const int captionSize = buttonWidth < asked ? 9 : 10;
     int x = left;
     for (const ToolButton &b : buttons) {
         auto *btn = new PictureButton(QLatin1String(b.name), QString::fromUtf8(b.caption), QLatin1String(b.svg), pan);
         btn->setGeometry(x, 8, buttonWidth, buttonHeight);
-        btn->setFont(FormKit::verdana(10));
+        btn->setFont(FormKit::verdana(captionSize));
         m_toolbar.append(btn);
         x += buttonWidth;
         if (QLatin1String(b.name) == QLatin1String("cmdUltimo")) {

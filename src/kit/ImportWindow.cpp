@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr QSize kSize(1120, 700);
+constexpr QSize kSize(1120, 660);
 
 enum Fixed { kLine, kState, kReason, kFixed };
 
@@ -153,10 +153,10 @@ ImportWindow::ImportWindow(const ImportSetup &setup, QWidget *parent)
     QLabel *columnsCaption = addLabel(this, QStringLiteral("Colonne del foglio e campo che riempiono:"), QRect(20, 174, 330, 18));
     lstColonne = new QListWidget(this);
     lstColonne->setObjectName(QStringLiteral("lstColonne"));
-    lstColonne->setGeometry(20, 194, 330, 322);
+    lstColonne->setGeometry(20, 194, 330, 292);
     lstColonne->setAccessibleName(QStringLiteral("Colonne del foglio"));
     columnsCaption->setBuddy(lstColonne);
-    cboCampo = combo("cboCampo", QStringLiteral("Campo per la colonna scelta:"), QRect(20, 546, 330, 26));
+    cboCampo = combo("cboCampo", QStringLiteral("Campo per la colonna scelta:"), QRect(20, 516, 330, 26));
     cboCampo->addItem(QStringLiteral("(non importare)"), -1);
     for (int f = 0; f < setup.target->fields.size(); ++f)
         cboCampo->addItem(QString::fromUtf8(setup.target->fields[f].caption), f);
@@ -164,7 +164,7 @@ ImportWindow::ImportWindow(const ImportSetup &setup, QWidget *parent)
     QLabel *previewCaption = addLabel(this, QStringLiteral("Anteprima delle righe, come saranno salvate:"), QRect(370, 174, 500, 18));
     grdAnteprima = new QTableView(this);
     grdAnteprima->setObjectName(QStringLiteral("grdAnteprima"));
-    grdAnteprima->setGeometry(370, 194, 730, 378);
+    grdAnteprima->setGeometry(370, 194, 730, 348);
     grdAnteprima->verticalHeader()->hide();
     grdAnteprima->verticalHeader()->setDefaultSectionSize(22);
     grdAnteprima->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -177,16 +177,16 @@ ImportWindow::ImportWindow(const ImportSetup &setup, QWidget *parent)
     m_preview = new PreviewModel(*setup.target, grdAnteprima);
     grdAnteprima->setModel(m_preview);
 
-    lblRiepilogo = addLabel(this, QString(), QRect(20, 584, 1080, 22), 12, true);
+    lblRiepilogo = addLabel(this, QString(), QRect(20, 554, 1080, 22), 12, true);
     lblRiepilogo->setObjectName(QStringLiteral("lblRiepilogo"));
     chkDoppioni = new QCheckBox(QStringLiteral("Aggiungi anche i doppioni"), this);
     chkDoppioni->setObjectName(QStringLiteral("chkDoppioni"));
-    chkDoppioni->setGeometry(20, 610, 400, 24);
+    chkDoppioni->setGeometry(20, 578, 400, 24);
     chkDoppioni->setFont(FormKit::verdana(12));
 
-    panInfo = addStatusLine(this, QStringLiteral("Aprire un foglio di calcolo da importare."), QRect(20, 640, 800, 44));
-    btnImporta = addButton(this, QStringLiteral("btnImporta"), QStringLiteral("Importa"), QRect(850, 646, 120, 36));
-    btnChiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(980, 646, 120, 36));
+    panInfo = addStatusLine(this, QStringLiteral("Aprire un foglio di calcolo da importare."), QRect(20, 606, 800, 44));
+    btnImporta = addButton(this, QStringLiteral("btnImporta"), QStringLiteral("Importa"), QRect(850, 610, 120, 36));
+    btnChiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(980, 610, 120, 36));
     btnImporta->setEnabled(false);
     installHints(this, panInfo,
                  {{"btnApri", QStringLiteral("Sceglie il file da importare: Excel (.xlsx), LibreOffice (.ods), CSV o un'esportazione del programma (.xls).")},
@@ -290,7 +290,8 @@ void ImportWindow::showSheet()
 {
     const int sheet = qMax(0, cboFoglio->currentIndex());
     const SheetRead::Table &table = m_book.sheets.value(sheet);
-    m_columns = Import::matchColumns(*m_setup.target, table.rows.value(0));
+    m_columns = m_wished = Import::matchColumns(*m_setup.target, table.rows.value(0));
+    m_chosenAt = QVector<int>(m_columns.size(), 0);
     showColumns();
     recheck();
 }
@@ -327,13 +328,18 @@ void ImportWindow::fieldChosen()
     const int c = lstColonne->currentRow();
     if (c < 0 || c >= m_columns.size())
         return;
-    const int f = cboCampo->currentData().toInt();
-    // A field takes one column: the one it had before is left out.
-    if (f >= 0)
-        for (int &other : m_columns)
-            if (other == f)
-                other = -1;
-    m_columns[c] = f;
+    m_wished[c] = cboCampo->currentData().toInt();
+    m_chosenAt[c] = ++m_choices;
+    // A field takes one column: the one chosen last. A column that had it
+    // gets it back once the other moves on, so that going through the
+    // fields with the arrow keys takes nothing away for good.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int f = m_wished[i];
+        bool taken = false;
+        for (int j = 0; j < m_columns.size() && f >= 0 && !taken; ++j)
+            taken = j != i && m_wished[j] == f && (m_chosenAt[j] > m_chosenAt[i] || (m_chosenAt[j] == m_chosenAt[i] && j < i));
+        m_columns[i] = taken ? -1 : f;
+    }
     showColumns();
     recheck();
 }

@@ -61,6 +61,9 @@ private:
     QString m_path;
     SheetRead::Book m_book;
     QVector<int> m_columns;      // of the sheet shown: the field each column fills, -1 none
+    QVector<int> m_wished;       // the field each column was matched or set to
+    QVector<int> m_chosenAt;     // when the user set it (0: matched by its title)
+    int m_choices = 0;
     Import::Checked m_checked;
     PreviewModel *m_preview;
     qint64 m_firstAdded = 0;

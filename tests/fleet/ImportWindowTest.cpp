@@ -132,6 +132,21 @@ private slots:
                                        "\u00abScad. bollo\u00bb non \u00e8 una data valida: \u00ab30/02/2027\u00bb."));
             QCOMPARE(previewCell(w, 4, QStringLiteral("Scad. bollo")), QStringLiteral("15/01/2027"));
 
+            // Going through the fields with the arrow keys takes a field
+            // from another column only while it stands on it.
+            w->lstColonne->setCurrentRow(0);
+            w->cboCampo->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(w->cboCampo, Qt::Key_Down);
+            QCOMPARE(w->lstColonne->item(0)->text(), QString::fromUtf8("Tipo veicolo  \u2192  Modello"));
+            QCOMPARE(w->lstColonne->item(1)->text(), QString::fromUtf8("Marca  \u2192  Marca"));
+            QCOMPARE(w->lstColonne->item(2)->text(), QString::fromUtf8("Modello  \u2192  (non importata)"));
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(w->cboCampo, Qt::Key_Up);
+            QCOMPARE(w->lstColonne->item(0)->text(), QString::fromUtf8("Tipo veicolo  \u2192  Tipo veicolo"));
+            QCOMPARE(w->lstColonne->item(2)->text(), QString::fromUtf8("Modello  \u2192  Modello"));
+            QCOMPARE(w->lblRiepilogo->text(), QStringLiteral("5 righe: 2 da importare, 2 rifiutate, 1 doppione (saltati)."));
+
             // The last column fills nothing until the user says it goes to the notes.
             QCOMPARE(w->lstColonne->count(), 7);
             QCOMPARE(w->lstColonne->item(6)->text(), QString::fromUtf8("Codice interno  \u2192  (non importata)"));
