@@ -1,4 +1,6 @@
 #include "kit/ExportWindow.h"
+#include "kit/Background.h"
+#include "core/Decimals.h"
 
 #include "kit/FormKit.h"
 #include "kit/ListWindows.h"
@@ -161,14 +163,21 @@ const QStringList &GridModel::row(int r) const
 SpreadsheetWriter::CellWriter GridModel::cellWriter() const
 {
     const SpreadsheetWriter::CellWriter source = m_source ? m_source->cellWriter() : SpreadsheetWriter::CellWriter();
-    return [this, source](int r, int column, SheetCell &one) {
+    // Rows come from a block of its own, not from the grid's: the file may
+    // be written on a worker while the grid paints.
+    return [this, source, block = QVector<QStringList>(), first = -1](int r, int column, SheetCell &one) mutable {
         const auto typed = m_typed.constFind(qint64(r) * m_columns.size() + column);
-        if (typed != m_typed.constEnd())
+        if (typed != m_typed.constEnd()) {
             one.append(*typed);
-        else if (source)
+        } else if (source) {
             source(r, column, one);
-        else
-            one.append(row(r).value(column));
+        } else {
+            if (first < 0 || r < first || r >= first + block.size()) {
+                first = r - r % kBlockRows;
+                block = m_source->rows(first, qMin(kBlockRows, m_rows - first));
+            }
+            one.append(block.value(r - first).value(column));
+        }
     };
 }
 
@@ -304,7 +313,8 @@ void ExportWindow::cmdEsportaClick()
     if (!Platform::question(this, QString::fromUtf8(ExportText::kAsk)))
         return;
     try {
-        SpreadsheetWriter::writeFile(filePath(), m_setup.sheetName, sheetColumns(m_setup.columns), grid->rowCount(), grid->cellWriter());
+        if (!writeSheet(this, filePath(), m_setup.sheetName, sheetColumns(m_setup.columns), grid->rowCount(), grid->cellWriter()))
+            return;
     } catch (const std::exception &) {
         Platform::plain(this, QString::fromUtf8(ExportText::kFailed));
         return;
@@ -313,11 +323,41 @@ void ExportWindow::cmdEsportaClick()
         TMisc::Open(QLatin1Char('"') + filePath() + QLatin1Char('"'));
 }
 
+namespace {
+
+// Thrown into the writer when the user cancels: the file is left as it was.
+struct Stopped {
+};
+
+} // namespace
+
+bool writeSheet(QWidget *parent, const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+                const SpreadsheetWriter::CellWriter &cell)
+{
+    try {
+        return Background::run(
+            parent,
+            [](qint64 done, qint64 total) {
+                return QStringLiteral("Esportazione in corso: %1 righe di %2").arg(FormRules::countText(done), FormRules::countText(total));
+            },
+            [&](const Background::Progress &progress) {
+                SpreadsheetWriter::writeFile(path, sheetName, columns, rows, [&](int row, int column, SheetCell &one) {
+                    if (column == 0 && row % 1024 == 0 && !progress(row, rows))
+                        throw Stopped();
+                    cell(row, column, one);
+                });
+            });
+    } catch (const Stopped &) {
+        return false;
+    }
+}
+
 bool exportSheet(QWidget *parent, const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
                  const std::function<QString(int, int)> &cell, const QString &done)
 {
     try {
-        SpreadsheetWriter::writeFile(path, sheetName, columns, rows, cell);
+        if (!writeSheet(parent, path, sheetName, columns, rows, [&cell](int r, int c, SheetCell &one) { one.append(cell(r, c)); }))
+            return false;
     } catch (const std::exception &) {
         Platform::plain(parent, QString::fromUtf8(ExportText::kFailed));
         return false;

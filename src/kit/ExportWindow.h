@@ -149,6 +149,12 @@ private:
     ExportSetup m_setup;
 };
 
+// Writes a workbook on a worker, the window answering meanwhile, with
+// progress and "Annulla" when it takes long; false when the user cancelled
+// (the file is then as it was). Throws ExportError.
+bool writeSheet(QWidget *parent, const QString &path, const QString &sheetName, const QVector<SheetColumn> &columns, int rows,
+                const SpreadsheetWriter::CellWriter &cell);
+
 // Writes a workbook of `rows` rows to `path` in the archive folder's way,
 // says so if it fails, and on success asks `done` (a question) and opens the
 // file if the user wants. False when it could not be written.

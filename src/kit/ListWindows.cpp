@@ -208,6 +208,35 @@ QString footerWithDate()
     return QStringLiteral("Stampa eseguita in data ") + FormRules::formatDate(Clock::today());
 }
 
+namespace {
+
+const char *const kPrintFailed = "Attenzione: la stampa del documento non \u00e8 andata a buon fine.";
+// A print this long is announced before the print dialog.
+constexpr int kAskAbovePages = 20;
+
+bool manyPagesAccepted(QWidget *parent, int pages)
+{
+    return pages <= kAskAbovePages
+           || Platform::question(parent, QStringLiteral("Il documento da stampare \u00e8 di %1 pagine.\nSi vuole procedere con la stampa?")
+                                             .arg(FormRules::countText(pages)));
+}
+
+void printSheet(QWidget *parent, const Report::ListSheet &sheet)
+{
+    const auto drawing = [](qint64 done, qint64 total) {
+        return QStringLiteral("Stampa in corso: pagina %1 di %2").arg(FormRules::countText(done + 1), FormRules::countText(total));
+    };
+    Platform::print(parent, {.document = Report::ListSheet::documentName(),
+                             .landscape = true,
+                             .render = [&](QPrinter &printer, int) {
+                                 if (!Background::run(parent, drawing,
+                                                      [&](const Background::Progress &progress) { sheet.render(printer, progress); }))
+                                     printer.abort();
+                             }});
+}
+
+} // namespace
+
 void print(QWidget *parent, const QString &title, const QStringList &lines, const QString &footer)
 {
     Report::ListSheet sheet;
@@ -215,23 +244,33 @@ void print(QWidget *parent, const QString &title, const QStringList &lines, cons
     sheet.lines = lines;
     sheet.footer = footer;
     try {
-        Platform::print(parent, {.document = Report::ListSheet::documentName(),
-                                 .landscape = true,
-                                 .render = [&sheet](QPrinter &printer, int) { sheet.render(printer); }});
+        printSheet(parent, sheet);
     } catch (const std::exception &) {
-        Platform::notice(parent, Platform::MessageKind::Warning,
-                         QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
+        Platform::notice(parent, Platform::MessageKind::Warning, QString::fromUtf8(kPrintFailed));
+    }
+}
+
+void print(QWidget *parent, const QString &title, const LinesList *list, const QString &footer)
+{
+    Report::ListSheet sheet;
+    sheet.title = title;
+    sheet.footer = footer;
+    try {
+        // The lines become texts only for the print, and not on the window's thread.
+        if (!Background::run(
+                parent, [](qint64, qint64) { return QStringLiteral("Preparazione della stampa..."); },
+                [&](const Background::Progress &) { sheet.lines = list->lines(); }))
+            return;
+        if (manyPagesAccepted(parent, sheet.pageCount()))
+            printSheet(parent, sheet);
+    } catch (const std::exception &) {
+        Platform::notice(parent, Platform::MessageKind::Warning, QString::fromUtf8(kPrintFailed));
     }
 }
 
 void printTable(QWidget *parent, const QString &document, Report::TableSheet sheet)
 {
-    // A print this long is announced before the print dialog.
-    constexpr int kAskAbovePages = 20;
-    const auto failed = [parent] {
-        Platform::notice(parent, Platform::MessageKind::Warning,
-                         QStringLiteral("Attenzione: la stampa del documento non \u00e8 andata a buon fine."));
-    };
+    const auto failed = [parent] { Platform::notice(parent, Platform::MessageKind::Warning, QString::fromUtf8(kPrintFailed)); };
     const auto preparing = [](qint64 done, qint64 total) {
         return QStringLiteral("Preparazione della stampa: %1%").arg(total > 0 ? done * 100 / total : 0);
     };
@@ -244,9 +283,7 @@ void printTable(QWidget *parent, const QString &document, Report::TableSheet she
         if (!layOut(printer))
             return;
         const int pages = sheet.pageCount();
-        if (pages > kAskAbovePages
-            && !Platform::question(parent, QStringLiteral("Il documento da stampare \u00e8 di %1 pagine.\nSi vuole procedere con la stampa?")
-                                               .arg(FormRules::countText(pages))))
+        if (!manyPagesAccepted(parent, pages))
             return;
         if (!Platform::choosePrinter(parent, printer, document, true, pages))
             return;
@@ -323,7 +360,7 @@ SummaryList::SummaryList(const SummarySetup &setup, QWidget *parent)
     QPushButton *chiudi = addButton(this, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), QRect(w - 130, bottom + 4, 110, 34));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
     connect(stampa, &QPushButton::clicked, this, [this] {
-        ListOps::print(this, m_setup.printTitle, lstRecords->lines(),
+        ListOps::print(this, m_setup.printTitle, lstRecords,
                        m_setup.footerWithTime ? ListOps::footerWithTime() : ListOps::footerWithDate());
     });
     if (setup.handOff) {

@@ -99,6 +99,9 @@ void showExcluded(QLabel *notice, int excluded);
 void find(QWidget *parent, LinesList *list, const QString &typed, QString &previous);
 // Prints the lines through the print dialog.
 void print(QWidget *parent, const QString &title, const QStringList &lines, const QString &footer);
+// The same for the lines of a list of any length: they are made and drawn
+// in the background with progress, a long print's pages told first.
+void print(QWidget *parent, const QString &title, const LinesList *list, const QString &footer);
 // Prints a table without holding the window: laid out on the page and
 // drawn in the background with progress, a long print's pages told before
 // the print dialog, which offers their range.

@@ -136,7 +136,7 @@ int ListSheet::pageCount() const
     return pages;
 }
 
-void ListSheet::render(QPrinter &printer) const
+void ListSheet::render(QPrinter &printer, const std::function<bool(qint64, qint64)> &progress) const
 {
     MmPainter mp(printer);
     if (!mp.isActive())
@@ -147,7 +147,10 @@ void ListSheet::render(QPrinter &printer) const
     const double footerMm = unitsToMm(kTitleUnits) * 0.8;
     const QFont linesFont = font(QStringLiteral("Courier New"), 8);
     qsizetype next = 0;
-    for (int page = 0; page < pageCount(); ++page) {
+    const int pages = pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (progress && !progress(page, pages))
+            return;
         if (page > 0)
             printer.newPage();
         double y = 0;

@@ -72,7 +72,8 @@ public:
     double bandHeight() const { return memoHeight() + 10; }
     int linesPerPage(bool firstPage) const;
     int pageCount() const;
-    void render(QPrinter &printer) const;
+    // `progress` is told the pages drawn; false stops the drawing.
+    void render(QPrinter &printer, const std::function<bool(qint64, qint64)> &progress = {}) const;
 };
 
 // A printed table of any length: the title band on the first page, the

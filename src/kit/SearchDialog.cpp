@@ -77,7 +77,7 @@ SearchDialog::SearchDialog(const SearchSetup &setup, QWidget *parent)
     auto *stampa = addButton(panContainer, "btnStampa", QStringLiteral("Stampa"), QRect(w - 252, h - 54, 110, 34));
     auto *chiudi = addButton(panContainer, "btnChiudi", QStringLiteral("Chiudi"), QRect(w - 130, h - 54, 110, 34));
     connect(stampa, &QPushButton::clicked, this,
-            [this] { ListOps::print(this, m_setup.printTitle, lstRecords->lines(), ListOps::footerWithTime()); });
+            [this] { ListOps::print(this, m_setup.printTitle, lstRecords, ListOps::footerWithTime()); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);
     connect(lstRecords, &LinesList::doubleClickedAnywhere, this, &SearchDialog::handOff);
 }

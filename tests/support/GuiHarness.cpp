@@ -37,6 +37,10 @@ void type(QWidget *form, const char *name, const QString &text)
 {
     QLineEdit *f = field(form, name);
     QVERIFY2(f, name);
+    // After a modal dialog a busy machine may not give the window back the
+    // keyboard at once; a user's typing goes to it all the same.
+    if (f->window()->isVisible() && !f->window()->isActiveWindow())
+        GuiHarness::activate(f->window());
     f->setFocus();
     f->selectAll();
     for (QChar c : text) {

@@ -78,9 +78,6 @@ private slots:
         field(card, "txtDataRif01")->setFocus();
         QTest::keyClick(field(card, "txtDataRif01"), Qt::Key_Return);
         QCOMPARE(field(card, "txtDataRif01")->text(), QStringLiteral("05/03/2024"));
-        // A busy machine may leave the card inactive after the picker: the
-        // keys below are meant for it.
-        GuiHarness::activate(card);
 
         type(card, "txtLuogo", QStringLiteral("Roma"));
         type(card, "txtLitri01", QStringLiteral("30"));
