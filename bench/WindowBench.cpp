@@ -3,17 +3,22 @@
 // while "Scadenze Imminenti" opens and its road tax list is asked for 0,
 // 100 and 500 ms later, when the list is shown and first painted, and the
 // memory the process holds at rest, with the menu open, with the list
-// shown, once it is closed and once that memory went back. One fresh
-// process per case, as a user opens the program.
+// shown, once it is closed and once that memory went back; the longest
+// wait while that list scrolls from top to bottom by pages; and while the
+// whole archive is exported to a spreadsheet. One fresh process per case,
+// as a user opens the program.
 #include "app/Application.h"
 #include "core/ListMemory.h"
 #include "core/ListRules.h"
+#include "fleet/VehicleDialogs.h"
 #include "fleet/VehicleRecord.h"
+#include "kit/ExportWindow.h"
 #include "kit/Forms.h"
 #include "kit/ListWindows.h"
 #include "kit/Platform.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -98,6 +103,7 @@ int runCase(const QString &folder, int delay)
 
     QElapsedTimer clock;
     double shownMs = -1, paintedMs = -1, listMB = 0;
+    qint64 scrollMs = -1;
     qsizetype lines = 0;
     script.onModal = [&](QDialog *d) {
         shownMs = double(clock.nsecsElapsed()) / 1e6;
@@ -111,6 +117,20 @@ int runCase(const QString &folder, int delay)
         paintedMs = double(clock.nsecsElapsed()) / 1e6;
         listMB = residentNow();
         spin(200);
+        // Page by page through the first 2,000 lines, then to the end and back.
+        Heartbeat scrolling;
+        scrolling.start();
+        list->setFocus();
+        const auto press = [&](int key) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(list, &down);
+            spin(1);
+        };
+        for (int i = 0; i < 80; ++i)
+            press(Qt::Key_PageDown);
+        press(Qt::Key_End);
+        press(Qt::Key_Home);
+        scrollMs = scrolling.stop();
     };
     Heartbeat beat;
     QWidget *menu = Forms::find(QStringLiteral("TfrmMenuScadenze"));
@@ -126,9 +146,37 @@ int runCase(const QString &folder, int delay)
     const double kept = residentNow();
     ListMemory::releaseIdle(0);
     const double idle = residentNow();
-    std::printf("%lld %.1f %.1f %lld %.1f %.1f %.1f %.1f %.1f\n", longest, shownMs, paintedMs, qlonglong(lines), rest, menuMB, listMB,
-                kept, idle);
+    std::printf("%lld %.1f %.1f %lld %.1f %.1f %.1f %.1f %.1f %lld\n", longest, shownMs, paintedMs, qlonglong(lines), rest, menuMB, listMB,
+                kept, idle, scrollMs);
     Forms::destroyAll();
+    Platform::setScript(nullptr);
+    return 0;
+}
+
+// The whole archive exported from the vehicle card's export window: the
+// longest wait of the window thread while the file is written, and how
+// long the writing took. Prints "longest total".
+int runExport(const QString &folder)
+{
+    qputenv("QUINDORA_ARCHIVE_DIR", folder.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "window_bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Platform::Script script;
+    script.answers = {true, false};   // export now; do not open the file
+    Platform::setScript(&script);
+    TfrmExpAutoparco window;
+    window.show();
+    spin(300);
+    Heartbeat beat;
+    QElapsedTimer clock;
+    clock.start();
+    beat.start();
+    window.cmdEsportaClick();
+    const qint64 longest = beat.stop();
+    std::printf("%lld %lld\n", longest, clock.elapsed());
     Platform::setScript(nullptr);
     return 0;
 }
@@ -139,6 +187,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "--case") == 0)
         return runCase(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc >= 3 && std::strcmp(argv[1], "--export") == 0)
+        return runExport(QString::fromLocal8Bit(argv[2]));
     const int vehicles = argc >= 2 ? std::atoi(argv[1]) : 300000;
     GeneratedFile archive(QStringLiteral("Parco_Automezzi.pro"));
     writeVehicles(archive, vehicles);
@@ -146,8 +196,8 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(archive.path).absolutePath();
     QFile::copy(QStringLiteral(QUINDORA_SHIPPED_DIR "/unins000.dll"), folder + QStringLiteral("/unins000.dll"));
     std::printf("Scadenze Imminenti, road tax list of %d vehicles, offscreen; one fresh process per run\n", vehicles);
-    std::printf("%-8s %-6s %14s %10s %10s %8s %9s %9s %9s %9s %9s\n", "press at", "run", "longest wait", "shown", "painted",
-                "lines", "rest MB", "menu MB", "list MB", "kept MB", "idle MB");
+    std::printf("%-8s %-6s %14s %10s %10s %8s %9s %9s %9s %9s %9s %14s\n", "press at", "run", "longest wait", "shown", "painted",
+                "lines", "rest MB", "menu MB", "list MB", "kept MB", "idle MB", "scroll wait");
     for (int delay : {0, 100, 500, 2000}) {
         for (int run = 1; run <= 3; ++run) {
             QProcess child;
@@ -155,12 +205,24 @@ int main(int argc, char **argv)
             if (!child.waitForFinished(-1) || child.exitCode() != 0)
                 return 1;
             const QStringList f = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-            if (f.size() < 9)
+            if (f.size() < 10)
                 return 1;
-            std::printf("%5d ms %6d %11s ms %7s ms %7s ms %8s %9s %9s %9s %9s %9s\n", delay, run, qPrintable(f[0]), qPrintable(f[1]),
+            std::printf("%5d ms %6d %11s ms %7s ms %7s ms %8s %9s %9s %9s %9s %9s %11s ms\n", delay, run, qPrintable(f[0]), qPrintable(f[1]),
                         qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]), qPrintable(f[7]),
-                        qPrintable(f[8]));
+                        qPrintable(f[8]), qPrintable(f[9]));
         }
+    }
+    std::printf("\nExport of the %d vehicles from the vehicle card's export window, offscreen\n", vehicles);
+    std::printf("%-6s %14s %12s\n", "run", "longest wait", "written in");
+    for (int run = 1; run <= 3; ++run) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--export"), folder});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            return 1;
+        const QStringList f = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        if (f.size() < 2)
+            return 1;
+        std::printf("%6d %11s ms %9s ms\n", run, qPrintable(f[0]), qPrintable(f[1]));
     }
     return 0;
 }
