@@ -3,6 +3,7 @@
 #include "core/ArchiveFile.h"
 #include "core/CountedString.h"
 #include "core/ExportRows.h"
+#include "core/ListMemory.h"
 #include "core/ListRules.h"
 #include "core/SpreadsheetWriter.h"
 #include "fleet/VehicleLists.h"
@@ -87,6 +88,18 @@ void BM_DeadlineListAll(benchmark::State &state)
 {
     const QString path = archive().path;   // made before the clock starts
     runList(state, [&] { return roadTaxList(path); });
+}
+
+void BM_DeadlineListAllDropped(benchmark::State &state)
+{
+    const QString path = archive().path;
+    runList(state, [&] { ListMemory::dropPooledPages(); return roadTaxList(path); });
+}
+
+void BM_DeadlineListAll300kDropped(benchmark::State &state)
+{
+    const QString path = largeArchive().path;
+    runList(state, [&] { ListMemory::dropPooledPages(); return roadTaxList(path); });
 }
 
 void BM_ReadFloor300k(benchmark::State &state)
@@ -283,6 +296,7 @@ void BM_ExportWriterFirstRun(benchmark::State &state)
 REPEATED(BM_ReadFloor)->MinTime(0.5);
 REPEATED(BM_SearchTwoCriteria)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll)->MinTime(0.5);
+REPEATED(BM_DeadlineListAllDropped)->MinTime(0.5);
 REPEATED(BM_DeadlineListFirstRun)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineListReopened)->Iterations(1)->UseManualTime();
 REPEATED(BM_DeadlineLinesUnsorted)->MinTime(0.5);
@@ -293,6 +307,7 @@ REPEATED(BM_ExportWriterFirstRun)->Iterations(1)->UseManualTime();
 REPEATED(BM_ExportAllRows)->Iterations(2);
 REPEATED(BM_ReadFloor300k)->MinTime(0.5);
 REPEATED(BM_DeadlineListAll300k)->MinTime(0.5);
+REPEATED(BM_DeadlineListAll300kDropped)->MinTime(0.5);
 REPEATED(BM_DeadlineListFirstRun300k)->Iterations(1)->UseManualTime();
 
 QUINDORA_BENCH_MAIN();

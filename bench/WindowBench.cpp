@@ -31,18 +31,20 @@
 #include "Vehicles.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Resident memory from /proc/self/status, in MB.
-double residentNow()
+// Resident memory from /proc/self/status, in MB: now, or at its highest
+// so far (VmHWM).
+double residentNow(const char *key = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -146,8 +148,8 @@ int runCase(const QString &folder, int delay)
     const double kept = residentNow();
     ListMemory::releaseIdle(0);
     const double idle = residentNow();
-    std::printf("%lld %.1f %.1f %lld %.1f %.1f %.1f %.1f %.1f %lld\n", longest, shownMs, paintedMs, qlonglong(lines), rest, menuMB, listMB,
-                kept, idle, scrollMs);
+    std::printf("%lld %.1f %.1f %lld %.1f %.1f %.1f %.1f %.1f %lld %.1f\n", longest, shownMs, paintedMs, qlonglong(lines), rest, menuMB, listMB,
+                kept, idle, scrollMs, residentNow("VmHWM:"));
     Forms::destroyAll();
     Platform::setScript(nullptr);
     return 0;
@@ -196,8 +198,8 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(archive.path).absolutePath();
     QFile::copy(QStringLiteral(QUINDORA_SHIPPED_DIR "/unins000.dll"), folder + QStringLiteral("/unins000.dll"));
     std::printf("Scadenze Imminenti, road tax list of %d vehicles, offscreen; one fresh process per run\n", vehicles);
-    std::printf("%-8s %-6s %14s %10s %10s %8s %9s %9s %9s %9s %9s %14s\n", "press at", "run", "longest wait", "shown", "painted",
-                "lines", "rest MB", "menu MB", "list MB", "kept MB", "idle MB", "scroll wait");
+    std::printf("%-8s %-6s %14s %10s %10s %8s %9s %9s %9s %9s %9s %14s %9s\n", "press at", "run", "longest wait", "shown", "painted",
+                "lines", "rest MB", "menu MB", "list MB", "kept MB", "idle MB", "scroll wait", "peak MB");
     for (int delay : {0, 100, 500, 2000}) {
         for (int run = 1; run <= 3; ++run) {
             QProcess child;
@@ -205,11 +207,11 @@ int main(int argc, char **argv)
             if (!child.waitForFinished(-1) || child.exitCode() != 0)
                 return 1;
             const QStringList f = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-            if (f.size() < 10)
+            if (f.size() < 11)
                 return 1;
-            std::printf("%5d ms %6d %11s ms %7s ms %7s ms %8s %9s %9s %9s %9s %9s %11s ms\n", delay, run, qPrintable(f[0]), qPrintable(f[1]),
+            std::printf("%5d ms %6d %11s ms %7s ms %7s ms %8s %9s %9s %9s %9s %9s %11s ms %9s\n", delay, run, qPrintable(f[0]), qPrintable(f[1]),
                         qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]), qPrintable(f[7]),
-                        qPrintable(f[8]), qPrintable(f[9]));
+                        qPrintable(f[8]), qPrintable(f[9]), qPrintable(f[10]));
         }
     }
     std::printf("\nExport of the %d vehicles from the vehicle card's export window, offscreen\n", vehicles);

@@ -76,7 +76,10 @@ void ListLines::append(const ListLines &other)
     const LineEntry *const from = other.entries();
     for (qsizetype i = 0; i < other.m_count; ++i)
         to[i] = {from[i].digit, std::uint32_t(m_used + from[i].start), from[i].length};
-    std::memcpy(m_next.data() + size_t(m_count) * sizeof(NextDigits), other.m_next.data(), size_t(other.m_count) * sizeof(NextDigits));
+    // Only the digits of its lines not sorted yet are kept: a sort lets the others go.
+    if (const qsizetype unsorted = other.m_count - other.m_sorted; unsorted > 0)
+        std::memcpy(m_next.data() + size_t(m_count + other.m_sorted) * sizeof(NextDigits),
+                    other.m_next.data() + size_t(other.m_sorted) * sizeof(NextDigits), size_t(unsorted) * sizeof(NextDigits));
     m_used += other.m_used;
     // A sort of the other list used up the digits of the lines it sorted.
     retakeDigits(m_count, m_count + other.m_sorted);
@@ -111,6 +114,8 @@ void ListLines::sort()
                                reinterpret_cast<NextDigits *>(scratch.data() + entryBytes), sorted.data());
     std::swap(m_bytes, sorted);   // the lines in their order; the block they came from goes back to the pool
     m_sorted = m_count;
+    // The digits are used up; lines added later take theirs anew.
+    m_next.giveBack(size_t(m_count) * sizeof(NextDigits));
 }
 
 void ListLines::clear()

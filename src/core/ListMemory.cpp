@@ -220,6 +220,18 @@ void releaseIdle(double idleSeconds)
 #endif
 }
 
+void dropPooledPages()
+{
+    std::lock_guard<std::mutex> lock(poolLock());
+    for (Pooled &e : pool()) {
+#ifdef __linux__
+        if (e.usable > 0)
+            ::madvise(e.data, e.usable, MADV_DONTNEED);
+#endif
+        e.usable = 0;
+    }
+}
+
 size_t pooledBytes()
 {
     std::lock_guard<std::mutex> lock(poolLock());

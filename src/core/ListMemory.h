@@ -64,6 +64,9 @@ namespace ListMemory {
 // `idleSeconds` since its list was let go (0: all of it), and what the
 // allocator keeps from freed strings.
 void releaseIdle(double idleSeconds);
+// Keeps the pool's mappings but hands their pages back to the system: the
+// memory of the lists no longer shown stops counting at once.
+void dropPooledPages();
 // Bytes the pool holds for the next lists.
 size_t pooledBytes();
 }

@@ -156,6 +156,9 @@ Filled fill(QWidget *parent, const ListSource &source, const std::function<bool(
             out.failed = true;
         }
         out.lines.sort();
+        // The list now holds only what it shows: the memory its building
+        // took stays mapped for the next list but is no longer held.
+        ListMemory::dropPooledPages();
     };
     Background::run(parent, [](qint64, qint64) { return QStringLiteral("Lettura dell'archivio in corso..."); }, work);
     return out;
