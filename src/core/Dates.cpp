@@ -39,7 +39,13 @@ bool parseDateParts(const Ch *p, qsizetype n, int *year, int *month, int *day)
     *year = v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7];
     *month = v[2] * 10 + v[3];
     *day = v[0] * 10 + v[1];
-    return QDate::isValid(*year, *month, *day);
+    // What QDate::isValid says for years 0 to 9999, without its calendar
+    // arithmetic: scans ask it for every record.
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (*year == 0 || *month < 1 || *month > 12 || *day < 1)
+        return false;
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    return *day <= kDays[*month - 1] + (*month == 2 && leap);
 }
 
 template <typename Ch>

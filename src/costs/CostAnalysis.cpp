@@ -113,9 +113,19 @@ struct PlateKey {
     bool operator==(const PlateKey &o) const { return size == o.size && std::memcmp(bytes, o.bytes, size_t(size)) == 0; }
 };
 
+// Every record of the trips and appointments looks its plate up: a few
+// multiplications over the key's words rather than Qt's hash of any bytes,
+// which costs more than the rest of the record.
 size_t qHash(const PlateKey &k, size_t seed = 0)
 {
-    return qHashBits(k.bytes, size_t(k.size), seed);
+    std::uint64_t h = std::uint64_t(seed) ^ (std::uint64_t(k.size) * 0x9E3779B97F4A7C15ull);
+    for (int at = 0; at < k.size; at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, k.bytes + at, 8);   // the bytes past the key are zeros
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return size_t(h);
 }
 
 PlateKey keyOf(QByteArrayView plate)
@@ -173,7 +183,8 @@ class Analysis
 {
 public:
     Analysis(const Period &period, const Progress &progress)
-        : m_period(period), m_progress(progress), m_shared(std::make_shared<Shared>())
+        : m_period(period), m_firstMonth(period.first.year() * 12 + period.first.month() - 1), m_months(period.months()),
+          m_progress(progress), m_shared(std::make_shared<Shared>())
     {
     }
     // Another pass over the same vehicles, its sums its own: for a second
@@ -381,7 +392,10 @@ private:
         m_lastYear = year;
         m_lastVehicle = &v;
         m_lastYearSums = &y;
-        const int i = m_period.indexOf(year, month);
+        // The period's month, worked out here rather than from its dates
+        // for every record.
+        const int at = year * 12 + month - 1 - m_firstMonth;
+        const int i = at >= 0 && at < m_months ? at : -1;
         for (const Value &x : values) {
             if (x.value.units == 0)
                 continue;
@@ -395,6 +409,8 @@ private:
     Sums *m_lastYearSums = nullptr;
 
     Period m_period;
+    int m_firstMonth;   // year x 12 + month - 1 of the period's first month
+    int m_months;
     Progress m_progress;
     QHash<PlateKey, int> m_byPlate;
     QByteArray m_buffer;   // index in out.vehicles, -1 for a vehicle the filter leaves out

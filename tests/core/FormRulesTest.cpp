@@ -173,6 +173,23 @@ TEST(FormRules, DatesAreDayMonthYearWithLeadingZeros)
     EXPECT_FALSE(parseDate(u"31/02/2024").isValid());
 }
 
+// The scans' own check of a day agrees with the calendar's on every day,
+// month and leap year a record can hold.
+TEST(FormRules, DatePartsAreValidExactlyWhenTheCalendarSaysSo)
+{
+    for (int year : {0, 1, 4, 100, 1900, 1999, 2000, 2023, 2024, 2100, 2400, 9999})
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                const QByteArray text = QStringLiteral("%1/%2/%3")
+                                            .arg(day, 2, 10, QLatin1Char('0'))
+                                            .arg(month, 2, 10, QLatin1Char('0'))
+                                            .arg(year, 4, 10, QLatin1Char('0'))
+                                            .toLatin1();
+                int y = 0, m = 0, d = 0;
+                EXPECT_EQ(parseDateParts(text.constData(), text.size(), &y, &m, &d), QDate::isValid(year, month, day)) << text.constData();
+            }
+}
+
 TEST(FormRules, YearMustBeFourDigits)
 {
     for (const char16_t *bad : {u"../x", u"..\\x", u"202", u"20245", u" 2024", u"2O24", u"", u"２０２４"})
