@@ -123,7 +123,11 @@ const bool listOnce = onceTasks().emplace("list", [](const QStringList &args) {
     const double before = residentMB();
     const long faultsBefore = minorFaults();
     ListLines lines;
-    const double ms = millisecondsOf([&] { lines = roadTaxList(args.at(0)); });
+    const double ms = millisecondsOf([&] {
+        lines = roadTaxList(args.at(0));
+        // As the list window does once its list is built.
+        ListMemory::dropPooledPages();
+    });
     const long faults = minorFaults() - faultsBefore;
     const double built = residentMB();
     size_t bytes = 0;

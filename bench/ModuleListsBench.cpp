@@ -1,5 +1,6 @@
 // The km schedule's and the drivers' summary lists over generated archives
 // of 100,000 records each, against the floor of reading the same file.
+#include "core/ListMemory.h"
 #include "core/ListRules.h"
 #include "core/MatchRule.h"
 #include "core/RecordLayout.h"
@@ -145,6 +146,8 @@ void BM_KmAllList2M(benchmark::State &state)
         ListLines lines;
         scanLinesInHalves(path, KmRecord::toDoLine(), {}, lines);
         lines.sort();
+        // As the list window does once its list is built.
+        ListMemory::dropPooledPages();
         held = residentMB() - before;
         bytes = 0;
         for (qsizetype i = 0; i < lines.size(); ++i)
