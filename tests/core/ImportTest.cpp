@@ -411,15 +411,25 @@ TEST(ImportRulesOffice, FilesSavedByLibreOfficeImportAsTheirCsv)
     const Import::Checked fromCsv = checkedOf(csv);
     ASSERT_EQ(fromCsv.rows.size(), 3);
     EXPECT_EQ(fromCsv.refused, 1);
-    for (const char *format : {"xlsx", "ods"}) {
-        SCOPED_TRACE(format);
+    const auto convert = [&](const QString &from, const QString &format, const QString &outdir) {
         QProcess p;
         p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                         QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76"), QStringLiteral("--convert-to"), QLatin1String(format), QStringLiteral("--outdir"),
-                         dir.path(), csv});
-        ASSERT_TRUE(p.waitForFinished(180000));
-        const QString made = dir.filePath(QStringLiteral("flotta.") + QLatin1String(format));
-        ASSERT_TRUE(QFileInfo::exists(made)) << p.readAllStandardError().toStdString();
+                         QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76"), QStringLiteral("--convert-to"), format,
+                         QStringLiteral("--outdir"), outdir, from});
+        p.waitForFinished(180000);
+        return QString::fromLocal8Bit(p.readAllStandardError());
+    };
+    // The spreadsheet program's own CSV of its own XLSX too: its quoting, its
+    // separator, its way of writing dates and numbers.
+    const QString again = dir.filePath(QStringLiteral("again"));
+    QDir().mkpath(again);
+    for (const char *format : {"xlsx", "ods", "csv"}) {
+        SCOPED_TRACE(format);
+        const bool csvAgain = qstrcmp(format, "csv") == 0;
+        const QString why = csvAgain ? convert(dir.filePath(QStringLiteral("flotta.xlsx")), QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"), again)
+                                     : convert(csv, QLatin1String(format), dir.path());
+        const QString made = csvAgain ? again + QStringLiteral("/flotta.csv") : dir.filePath(QStringLiteral("flotta.") + QLatin1String(format));
+        ASSERT_TRUE(QFileInfo::exists(made)) << why.toStdString();
         const Import::Checked fromOffice = checkedOf(made);
         ASSERT_EQ(fromOffice.rows.size(), fromCsv.rows.size());
         for (int i = 0; i < fromCsv.rows.size(); ++i) {
