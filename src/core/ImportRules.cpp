@@ -34,7 +34,7 @@ QString italianNumber(QStringView text)
         t.remove(0, 3);
     if (t.startsWith(QLatin1Char('+')))
         t.remove(0, 1);
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+(,\\d*)?$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?[1-9]\\d{0,2}(\\.\\d{3})+(,\\d*)?$"));
     static const QRegularExpression point(QStringLiteral("^-?\\d*\\.\\d+$"));
     if (grouped.match(t).hasMatch())
         t.remove(QLatin1Char('.'));
@@ -61,8 +61,12 @@ QDate readDate(QStringView text)
             year += year < 70 ? 2000 : 1900;
         return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
     }
-    if (serial.match(t).hasMatch())
-        return SheetRead::serialDate(QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    // A spreadsheet's serial day, taken only between 1950 and 2099: a year
+    // or a count typed in a date column is not guessed into a date.
+    if (serial.match(t).hasMatch()) {
+        const QDate date = SheetRead::serialDate(QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        return date.year() >= 1950 && date.year() <= 2099 ? date : QDate();
+    }
     return {};
 }
 
@@ -353,7 +357,12 @@ qint64 append(const QString &path, int recordSize, const QByteArray &records)
     ArchiveFile file;
     file.openOrCreate(path, recordSize);
     const qint64 first = file.appendAll(records);
-    file.close();
+    try {
+        file.close();
+    } catch (const ArchiveError &) {
+        // The records went down whole; only the closing failed.
+        throw WrittenButNotClosed(first);
+    }
     return first;
 }
 

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <stdexcept>
 
 class RecordLayout;
 
@@ -97,9 +98,17 @@ QString convert(const Target &target, const Field &field, const QString &cell, Q
 // The records to append: the accepted rows, duplicates only when asked.
 QByteArray records(const Checked &checked, bool withDuplicates, int *count = nullptr);
 
+// The records were appended but the archive could not be closed after.
+class WrittenButNotClosed : public std::runtime_error
+{
+public:
+    explicit WrittenButNotClosed(qint64 first) : std::runtime_error("archive not closed after the import"), first(first) {}
+    qint64 first;
+};
+
 // Appends `records` to the archive at `path` in one write under its lock;
 // if the write fails the archive is put back to its length before. Returns
-// the position of the first. Throws ArchiveError.
+// the position of the first. Throws ArchiveError, or WrittenButNotClosed.
 qint64 append(const QString &path, int recordSize, const QByteArray &records);
 
 } // namespace Import

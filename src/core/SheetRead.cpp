@@ -27,11 +27,40 @@ namespace {
 const char *const kDamaged = "il file \u00e8 danneggiato o non \u00e8 un foglio di calcolo leggibile";
 const char *const kTooLarge = "il file \u00e8 troppo grande per essere importato";
 
+// The cells a book may make, empty ones before a filled one included, and
+// the characters a cell may hold (a spreadsheet's own limit): a small file
+// that repeats or expands its content cannot take the machine's memory.
+constexpr qint64 kMaxCells = 16LL << 20;
+constexpr qsizetype kMaxCellChars = 32767;
+constexpr int kMaxSheets = 256;
+
+// Counts the cells of one book against kMaxCells.
+class CellBudget
+{
+public:
+    void take(qint64 n)
+    {
+        m_cells += n;
+        if (m_cells > kMaxCells)
+            fail(kTooLarge);
+    }
+
+private:
+    qint64 m_cells = 0;
+};
+
+void checkCellText(const QString &text)
+{
+    if (text.size() > kMaxCellChars)
+        fail(kTooLarge);
+}
+
 // The rows of a sheet as they are read: cells placed by their column,
 // empty ones at the end of a row and empty rows at the end dropped.
 class Rows
 {
 public:
+    explicit Rows(CellBudget &budget) : m_budget(budget) {}
     void newRow(int index)
     {
         if (index >= kMaxRows)
@@ -45,14 +74,17 @@ public:
         if (m_rows.size() <= m_row)
             m_rows.resize(m_row + 1);
         QStringList &row = m_rows[m_row];
-        while (row.size() <= column)
-            row.append(QString());
+        if (row.size() <= column) {
+            m_budget.take(column + 1 - row.size());
+            row.resize(column + 1);
+        }
         row[column] = text;
     }
     int row() const { return m_row; }
     QVector<QStringList> take() { return std::move(m_rows); }
 
 private:
+    CellBudget &m_budget;
     QVector<QStringList> m_rows;
     int m_row = 0;
 };
@@ -176,6 +208,7 @@ QString runsText(QXmlStreamReader &xml)
         }
     }
     checkXml(xml);
+    checkCellText(text);
     return text;
 }
 
@@ -252,9 +285,10 @@ QString partPath(QString target)
     return parts.join(QLatin1Char('/'));
 }
 
-void readXlsxSheet(const QByteArray &part, const QStringList &shared, const QVector<bool> &dated, bool from1904, Table &table)
+void readXlsxSheet(const QByteArray &part, const QStringList &shared, const QVector<bool> &dated, bool from1904, Table &table,
+                   CellBudget &budget)
 {
-    Rows rows;
+    Rows rows(budget);
     QXmlStreamReader xml(part);
     int nextRow = 0, nextColumn = 0;
     while (!xml.atEnd()) {
@@ -324,6 +358,7 @@ QString odsCellText(QXmlStreamReader &xml)
             } else if (isName(xml, QLatin1StringView("s"))) {
                 const int n = qBound(1, xml.attributes().value(QLatin1StringView("text:c")).toInt(), 1000);
                 text += QString(n, QLatin1Char(' '));
+                checkCellText(text);
             } else if (isName(xml, QLatin1StringView("tab"))) {
                 text += QLatin1Char('\t');
             } else if (isName(xml, QLatin1StringView("line-break"))) {
@@ -338,6 +373,7 @@ QString odsCellText(QXmlStreamReader &xml)
             break;
         }
     }
+    checkCellText(text);
     return text;
 }
 
@@ -356,9 +392,9 @@ QString odsValue(const QXmlStreamAttributes &a, QXmlStreamReader &xml)
     return shown;
 }
 
-void readOdsTable(QXmlStreamReader &xml, Table &table)
+void readOdsTable(QXmlStreamReader &xml, Table &table, CellBudget &budget)
 {
-    Rows rows;
+    Rows rows(budget);
     int row = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -419,6 +455,14 @@ void readOdsTable(QXmlStreamReader &xml, Table &table)
 
 QString decodeText(const QByteArray &bytes, QString *encoding)
 {
+    // Excel's "Unicode text" is UTF-16 with its byte order mark.
+    for (const auto &[mark, kind] : {std::pair{QByteArrayView("\xFF\xFE"), QStringDecoder::Utf16LE},
+                                     std::pair{QByteArrayView("\xFE\xFF"), QStringDecoder::Utf16BE}})
+        if (bytes.startsWith(mark)) {
+            *encoding = QStringLiteral("UTF-16");
+            QStringDecoder utf16(kind);
+            return utf16.decode(QByteArrayView(bytes).sliced(2));
+        }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         *encoding = QStringLiteral("UTF-8");
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
@@ -469,13 +513,13 @@ QString htmlCellText(QStringView html)
                 out += QLatin1Char('\n');
             i = end;
         } else if (c == QLatin1Char('&')) {
-            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
-            const QString text = end > i && end - i <= 10 ? entityText(html.mid(i + 1, end - i - 1)) : QString();
+            const qsizetype end = html.mid(i, 12).indexOf(QLatin1Char(';'));
+            const QString text = end > 0 ? entityText(html.mid(i + 1, end - 1)) : QString();
             if (text.isEmpty()) {
                 out += c;
             } else {
                 out += text;
-                i = end;
+                i += end;
             }
         } else {
             out += c;
@@ -563,18 +607,25 @@ Book readCsv(const QByteArray &bytes, QChar separator)
     const QString text = decodeText(bytes, &book.encoding);
     book.separator = separator.isNull() ? detectSeparator(text) : separator;
     Table table;
+    CellBudget budget;
     QStringList row;
     QString field;
     bool quoted = false, any = false;
-    auto endRow = [&] {
-        row << field;
+    // Cells past the last column a sheet may have are left out as they come.
+    auto endField = [&] {
+        checkCellText(field);
+        if (row.size() < kMaxColumns) {
+            budget.take(1);
+            row << field;
+        }
         field.clear();
+    };
+    auto endRow = [&] {
+        endField();
         while (!row.isEmpty() && row.last().isEmpty())
             row.removeLast();
         if (table.rows.size() >= kMaxRows)
             fail(kTooLarge);
-        if (row.size() > kMaxColumns)
-            row.resize(kMaxColumns);
         table.rows << row;
         row.clear();
         any = false;
@@ -595,8 +646,7 @@ Book readCsv(const QByteArray &bytes, QChar separator)
         if (c == QLatin1Char('"') && field.isEmpty()) {
             quoted = any = true;
         } else if (c == book.separator) {
-            row << field;
-            field.clear();
+            endField();
             any = true;
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
@@ -620,13 +670,16 @@ Book readXlsx(const QByteArray &bytes)
     const Zip zip(bytes);
     Book book;
     book.format = Format::Xlsx;
+    CellBudget budget;
     QStringList shared;
     {
         QXmlStreamReader xml(zip.part(QStringLiteral("xl/sharedStrings.xml")));
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && isName(xml, QLatin1StringView("si")))
+            if (xml.isStartElement() && isName(xml, QLatin1StringView("si"))) {
+                budget.take(1);
                 shared << runsText(xml);
+            }
         }
         checkXml(xml);
     }
@@ -661,6 +714,8 @@ Book readXlsx(const QByteArray &bytes)
             for (const QXmlStreamAttribute &attr : a)
                 if (attr.name() == QLatin1String("id"))
                     id = attr.value().toString();
+            if (sheets.size() >= kMaxSheets)
+                fail(kTooLarge);
             sheets.append({a.value(QLatin1StringView("name")).toString(), targets.value(id)});
         }
     }
@@ -669,7 +724,7 @@ Book readXlsx(const QByteArray &bytes)
         Table table;
         table.name = name;
         if (!path.isEmpty())
-            readXlsxSheet(zip.part(path), shared, dated, from1904, table);
+            readXlsxSheet(zip.part(path), shared, dated, from1904, table, budget);
         book.sheets << table;
     }
     if (book.sheets.isEmpty())
@@ -682,6 +737,7 @@ Book readOds(const QByteArray &bytes)
     const Zip zip(bytes);
     Book book;
     book.format = Format::Ods;
+    CellBudget budget;
     const QByteArray content = zip.part(QStringLiteral("content.xml"));
     if (content.isEmpty())
         fail(kDamaged);
@@ -690,9 +746,11 @@ Book readOds(const QByteArray &bytes)
         xml.readNext();
         if (xml.isStartElement() && isName(xml, QLatin1StringView("table"))
             && xml.namespaceUri().endsWith(QLatin1String(":table:1.0"))) {
+            if (book.sheets.size() >= kMaxSheets)
+                fail(kTooLarge);
             Table table;
             table.name = xml.attributes().value(QLatin1StringView("table:name")).toString();
-            readOdsTable(xml, table);
+            readOdsTable(xml, table, budget);
             book.sheets << table;
         }
     }
@@ -710,36 +768,35 @@ Book readHtml(const QByteArray &bytes)
     const QString text = head.contains("charset=utf-8") ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
     Table table;
     const QStringView all(text);
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype row = all.indexOf(QLatin1String("<tr"), at, Qt::CaseInsensitive);
-        if (row < 0)
-            break;
-        qsizetype rowEnd = all.indexOf(QLatin1String("</tr"), row, Qt::CaseInsensitive);
-        if (rowEnd < 0)
-            rowEnd = all.size();
+    // Each search looks only as far as the next row or cell begins, so that
+    // a file of unclosed rows and cells is read in one pass.
+    qsizetype nextRow = all.indexOf(QLatin1String("<tr"), 0, Qt::CaseInsensitive);
+    while (nextRow >= 0) {
+        const qsizetype at = nextRow;
+        nextRow = all.indexOf(QLatin1String("<tr"), at + 3, Qt::CaseInsensitive);
+        QStringView row = all.mid(at, (nextRow < 0 ? all.size() : nextRow) - at);
+        if (const qsizetype end = row.indexOf(QLatin1String("</tr"), 0, Qt::CaseInsensitive); end >= 0)
+            row = row.left(end);
         QStringList cells;
-        qsizetype cell = row;
-        for (;;) {
-            cell = all.indexOf(QLatin1String("<td"), cell, Qt::CaseInsensitive);
-            if (cell < 0 || cell > rowEnd)
-                break;
-            const qsizetype open = all.indexOf(QLatin1Char('>'), cell);
-            if (open < 0 || open > rowEnd)
-                break;
-            qsizetype close = all.indexOf(QLatin1String("</td"), open, Qt::CaseInsensitive);
-            if (close < 0 || close > rowEnd)
-                close = rowEnd;
+        qsizetype nextCell = row.indexOf(QLatin1String("<td"), 0, Qt::CaseInsensitive);
+        while (nextCell >= 0) {
+            const qsizetype from = nextCell;
+            nextCell = row.indexOf(QLatin1String("<td"), from + 3, Qt::CaseInsensitive);
+            const QStringView cell = row.mid(from, (nextCell < 0 ? row.size() : nextCell) - from);
+            const qsizetype open = cell.indexOf(QLatin1Char('>'));
+            if (open < 0)
+                continue;
+            qsizetype close = cell.indexOf(QLatin1String("</td"), open, Qt::CaseInsensitive);
+            if (close < 0)
+                close = cell.size();
             if (cells.size() < kMaxColumns)
-                cells << htmlCellText(all.mid(open + 1, close - open - 1));
-            cell = close;
+                cells << htmlCellText(cell.mid(open + 1, close - open - 1));
         }
         while (!cells.isEmpty() && cells.last().isEmpty())
             cells.removeLast();
         if (table.rows.size() >= kMaxRows)
             fail(kTooLarge);
         table.rows << cells;
-        at = rowEnd + 1;
     }
     while (!table.rows.isEmpty() && table.rows.last().isEmpty())
         table.rows.removeLast();

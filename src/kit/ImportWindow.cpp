@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <atomic>
+
 namespace {
 
 constexpr QSize kSize(1120, 660);
@@ -255,13 +257,20 @@ void ImportWindow::readFile(QChar separator)
 {
     const QString path = m_path;
     SheetRead::Book book;
+    QString why;
     try {
-        Background::run(
-            this, [](qint64, qint64) { return QStringLiteral("Lettura del foglio di calcolo..."); },
-            [&](const Background::Progress &) { book = SheetRead::readFile(path, separator); });
+        if (!Background::run(
+                this, [](qint64, qint64) { return QStringLiteral("Lettura del foglio di calcolo..."); },
+                [&](const Background::Progress &) { book = SheetRead::readFile(path, separator); }))
+            return;
     } catch (const SheetError &e) {
-        Platform::notice(this, Platform::MessageKind::Warning,
-                         QString::fromUtf8(ImportText::kUnreadable).arg(QFileInfo(path).fileName(), e.reason()));
+        why = e.reason();
+    } catch (const std::exception &) {
+        // What the reader's limits let through and the system still refuses.
+        why = QStringLiteral("il file \u00e8 troppo grande per essere importato");
+    }
+    if (!why.isEmpty()) {
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(ImportText::kUnreadable).arg(QFileInfo(path).fileName(), why));
         return;
     }
     m_book = std::move(book);
@@ -309,7 +318,7 @@ void ImportWindow::showColumns()
         lstColonne->addItem(title + QStringLiteral("  \u2192  ")
                             + (f >= 0 ? QString::fromUtf8(m_setup.target->fields[f].caption) : QStringLiteral("(non importata)")));
     }
-    lstColonne->setCurrentRow(qBound(0, current, int(titles.size()) - 1));
+    lstColonne->setCurrentRow(titles.isEmpty() ? -1 : qBound(0, current, int(titles.size()) - 1));
     m_filling = false;
     columnChosen();
 }
@@ -351,8 +360,9 @@ void ImportWindow::recheck()
     const QString archive = m_setup.archivePath();
     const QVector<int> columns = m_columns;
     Import::Checked checked;
+    bool done = false;
     try {
-        Background::run(
+        done = Background::run(
             this,
             [](qint64 done, qint64 total) {
                 return QStringLiteral("Controllo delle righe: %1 di %2").arg(FormRules::countText(done), FormRules::countText(total));
@@ -363,7 +373,9 @@ void ImportWindow::recheck()
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, accessFailureText());
     }
-    m_checked = std::move(checked);
+    // A check stopped part way, or one that failed, leaves nothing to import.
+    m_checked = done ? std::move(checked) : Import::Checked();
+    m_stopped = !done;
     showSummary();
 }
 
@@ -383,6 +395,11 @@ void ImportWindow::showSummary()
         grdAnteprima->setColumnWidth(kFixed + i, 130);
     if (m_path.isEmpty()) {
         lblRiepilogo->clear();
+        return;
+    }
+    if (m_stopped) {
+        lblRiepilogo->setText(QStringLiteral("Controllo interrotto: nessuna riga da importare finch\u00e9 il foglio non \u00e8 controllato di nuovo."));
+        btnImporta->setEnabled(false);
         return;
     }
     const int rows = int(m_checked.rows.size());
@@ -438,7 +455,8 @@ void ImportWindow::btnImportaClick()
         return;
     const Import::Target &target = *m_setup.target;
     const QString archive = m_setup.archivePath();
-    enum class Stage { Copy, Write } stage = Stage::Copy;
+    enum class Stage { Copy, Write };
+    std::atomic<Stage> stage = Stage::Copy;   // set by the worker, read by the progress line
     Import::Checked now = m_checked;
     qint64 first = 0;
     int added = 0;
@@ -446,7 +464,7 @@ void ImportWindow::btnImportaClick()
         Background::run(
             this,
             [&stage](qint64, qint64) {
-                return stage == Stage::Copy ? QStringLiteral("Copia di sicurezza prima dell'importazione...")
+                return stage.load() == Stage::Copy ? QStringLiteral("Copia di sicurezza prima dell'importazione...")
                                             : QStringLiteral("Scrittura delle schede in archivio...");
             },
             [&](const Background::Progress &) {
@@ -467,6 +485,11 @@ void ImportWindow::btnImportaClick()
             });
     } catch (const BackupError &e) {
         Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(ImportText::kBackupFailed).arg(e.reason()));
+        return;
+    } catch (const Import::WrittenButNotClosed &e) {
+        Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(ImportText::kNotClosed));
+        m_firstAdded = e.first;
+        accept();
         return;
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, QString::fromUtf8(ImportText::kWriteFailed));

@@ -67,6 +67,7 @@ private:
     Import::Checked m_checked;
     PreviewModel *m_preview;
     qint64 m_firstAdded = 0;
+    bool m_stopped = false;      // the last check was stopped part way
     bool m_filling = false;
 };
 
@@ -80,5 +81,8 @@ inline const char *const kBackupFailed =
 inline const char *const kWriteFailed =
     "Attenzione: il sistema non permette di scrivere nell'archivio. L'archivio \u00e8 stato riportato com'era prima "
     "dell'importazione: nessuna scheda \u00e8 stata aggiunta.";
+inline const char *const kNotClosed =
+    "Attenzione: le schede sono state aggiunte all'archivio, ma il sistema non ha permesso di chiuderlo. "
+    "Controllare le schede importate prima di proseguire.";
 inline const char *const kUnreadable = "Attenzione: il foglio \"%1\" non si pu\u00f2 importare: %2.";
 }

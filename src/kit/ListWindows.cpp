@@ -232,9 +232,11 @@ void printSheet(QWidget *parent, const Report::ListSheet &sheet)
     Platform::print(parent, {.document = Report::ListSheet::documentName(),
                              .landscape = true,
                              .render = [&](QPrinter &printer, int) {
+                                 // Stopped: the drawing abandoned the job; a file begun is removed.
                                  if (!Background::run(parent, drawing,
-                                                      [&](const Background::Progress &progress) { sheet.render(printer, progress); }))
-                                     printer.abort();
+                                                      [&](const Background::Progress &progress) { sheet.render(printer, progress); })
+                                     && !printer.outputFileName().isEmpty())
+                                     QFile::remove(printer.outputFileName());
                              }});
 }
 

@@ -149,8 +149,12 @@ void ListSheet::render(QPrinter &printer, const std::function<bool(qint64, qint6
     qsizetype next = 0;
     const int pages = pageCount();
     for (int page = 0; page < pages; ++page) {
-        if (progress && !progress(page, pages))
+        // Stopped: the job is abandoned while it is still open, so that
+        // nothing of it reaches the printer.
+        if (progress && !progress(page, pages)) {
+            printer.abort();
             return;
+        }
         if (page > 0)
             printer.newPage();
         double y = 0;

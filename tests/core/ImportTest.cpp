@@ -32,6 +32,15 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
+// UTF-16 little-endian bytes of a text, as Windows writes them.
+QByteArray utf16le(const char16_t *text)
+{
+    QByteArray out;
+    for (const char16_t *p = text; *p; ++p)
+        out.append(char(*p & 0xFF)).append(char(*p >> 8));
+    return out;
+}
+
 std::string show(const Rows &rows)
 {
     QStringList lines;
@@ -109,6 +118,9 @@ TEST(SheetReadCsv, QuotingSeparatorsAndEncodings)
         {"Windows-1252 with \xC3\xA8 and the euro sign", "Causale;Importo\nRevisione \xE8 fatta;\x80 12\n", QLatin1Char(';'),
          QStringLiteral("Windows-1252"),
          {{QStringLiteral("Causale"), QStringLiteral("Importo")}, {u("Revisione \u00e8 fatta"), u("\u20ac 12")}}},
+        {"Excel's Unicode text: UTF-16 with its mark, tabs", QByteArray("\xFF\xFE") + utf16le(u"Citt\u00e0\tCAP\r\nRoma\t00184\r\n"),
+         QLatin1Char('\t'), QStringLiteral("UTF-16"),
+         {{u("Citt\u00e0"), QStringLiteral("CAP")}, {QStringLiteral("Roma"), QStringLiteral("00184")}}},
         {"Empty cells at the end of a row are dropped, inner ones kept", "A;B;C\n;2;\n", QLatin1Char(';'), QStringLiteral("UTF-8"),
          {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {QString(), QStringLiteral("2")}}},
     };
@@ -195,6 +207,10 @@ TEST(SheetRead, DamagedFilesAreRefusedWithAReason)
         "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 binary",
         SheetTemplate::zipParts({{QStringLiteral("other.txt"), "x"}}),
         xlsxFile("<row><c><v>1</v></c></row><unclosed>", ""),
+        // A few hundred bytes that would make a billion cells.
+        odsFile("<table:table><table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                "table:number-columns-repeated=\"1024\" office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
+                "</table:table-row></table:table>"),
     };
     for (const QByteArray &bytes : cases) {
         try {
@@ -204,6 +220,17 @@ TEST(SheetRead, DamagedFilesAreRefusedWithAReason)
             EXPECT_FALSE(e.reason().isEmpty());
         }
     }
+}
+
+// Rows and cells never closed are read in one pass, not one pass each.
+TEST(SheetReadHtml, UnclosedRowsAndCellsAreReadInOnePass)
+{
+    QByteArray html = "<html><body><table>";
+    for (int i = 0; i < 100000; ++i)
+        html += "<tr><td>x &amp y &#1";
+    const Book book = SheetRead::readBytes(html);
+    ASSERT_EQ(book.sheets[0].rows.size(), 100000);
+    EXPECT_EQ(book.sheets[0].rows.last(), QStringList{QStringLiteral("x &amp y &#1")});
 }
 
 TEST(SheetTemplate, TheTemplateReadsBackAsItsTitles)
@@ -246,6 +273,7 @@ TEST(ImportRules, ValuesBecomeWhatTheCardStoresOrAreRefusedWithTheirReason)
         {c, "txtImporto", QStringLiteral("12.346"), QStringLiteral("12346,00"), {}},
         {c, "txtImporto", QStringLiteral("7.5"), QStringLiteral("7,50"), {}},
         {c, "txtImporto", QStringLiteral("12,346"), QStringLiteral("12,35"), {}},
+        {c, "txtImporto", QStringLiteral("0.125"), QStringLiteral("0,13"), {}},
         {c, "txtImporto", QStringLiteral("dodici"), {}, u("\u00abImporto\u00bb non \u00e8 un numero: \u00abdodici\u00bb.")},
         {c, "txtImporto", QStringLiteral("1,2,3"), {}, u("\u00abImporto\u00bb non \u00e8 un numero: \u00ab1,2,3\u00bb.")},
         {c, "txtImporto", QStringLiteral("  "), {}, u("\u00abImporto\u00bb \u00e8 obbligatorio e manca.")},
@@ -256,6 +284,7 @@ TEST(ImportRules, ValuesBecomeWhatTheCardStoresOrAreRefusedWithTheirReason)
         {c, "txtData", QStringLiteral("2024-03-05T10:30:00"), QStringLiteral("05/03/2024"), {}},
         {c, "txtData", QStringLiteral("05.03.1998"), QStringLiteral("05/03/1998"), {}},
         {c, "txtData", QStringLiteral("45356"), QStringLiteral("05/03/2024"), {}},
+        {c, "txtData", QStringLiteral("2024"), {}, u("\u00abData\u00bb non \u00e8 una data valida: \u00ab2024\u00bb.")},
         {c, "txtData", QStringLiteral("31/02/2024"), {}, u("\u00abData\u00bb non \u00e8 una data valida: \u00ab31/02/2024\u00bb.")},
         {c, "txtData", QStringLiteral("ieri"), {}, u("\u00abData\u00bb non \u00e8 una data valida: \u00abieri\u00bb.")},
         {v, "txtTarga", QStringLiteral(" ab 123cd "), QStringLiteral("AB 123CD"), {}},
