@@ -77,6 +77,29 @@ private:
     qint64 m_longest = 0;
 };
 
+// The program's windows in this process, offscreen, on the archives of
+// `folder`, its dialogs scripted.
+struct Offscreen {
+    explicit Offscreen(const QString &folder)
+        : ready(prepare(folder))
+    {
+        Platform::setScript(&script);
+    }
+    ~Offscreen() { Platform::setScript(nullptr); }
+    static bool prepare(const QString &folder)
+    {
+        qputenv("QUINDORA_ARCHIVE_DIR", folder.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    bool ready;
+    int argc = 1;
+    char name[13] = "window_bench";
+    char *argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+    Platform::Script script;
+};
+
 void spin(int ms)
 {
     QEventLoop loop;
@@ -89,14 +112,8 @@ void spin(int ms)
 // the menu's memory just before the press, the list's while it is shown.
 int runCase(const QString &folder, int delay)
 {
-    qputenv("QUINDORA_ARCHIVE_DIR", folder.toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "window_bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    Platform::Script script;
-    Platform::setScript(&script);
+    Offscreen program(folder);
+    Platform::Script &script = program.script;
     Application::createForms();
     QWidget *hub = Forms::find(QStringLiteral("TfrmAvvio"));
     hub->show();
@@ -151,7 +168,6 @@ int runCase(const QString &folder, int delay)
     std::printf("%lld %.1f %.1f %lld %.1f %.1f %.1f %.1f %.1f %lld %.1f\n", longest, shownMs, paintedMs, qlonglong(lines), rest, menuMB, listMB,
                 kept, idle, scrollMs, residentNow("VmHWM:"));
     Forms::destroyAll();
-    Platform::setScript(nullptr);
     return 0;
 }
 
@@ -160,15 +176,8 @@ int runCase(const QString &folder, int delay)
 // long the writing took. Prints "longest total".
 int runExport(const QString &folder)
 {
-    qputenv("QUINDORA_ARCHIVE_DIR", folder.toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "window_bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    Platform::Script script;
-    script.answers = {true, false};   // export now; do not open the file
-    Platform::setScript(&script);
+    Offscreen program(folder);
+    program.script.answers = {true, false};   // export now; do not open the file
     TfrmExpAutoparco window;
     window.show();
     spin(300);
@@ -179,7 +188,6 @@ int runExport(const QString &folder)
     window.cmdEsportaClick();
     const qint64 longest = beat.stop();
     std::printf("%lld %lld\n", longest, clock.elapsed());
-    Platform::setScript(nullptr);
     return 0;
 }
 
