@@ -23,6 +23,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -274,6 +275,7 @@ void ImportWindow::readFile(QChar separator)
         return;
     }
     m_book = std::move(book);
+    m_existing.reset();
     const bool csv = m_book.format == SheetRead::Format::Csv;
     QString kind = QStringLiteral("foglio Excel");
     if (csv)
@@ -360,6 +362,7 @@ void ImportWindow::recheck()
     const QString archive = m_setup.archivePath();
     const QVector<int> columns = m_columns;
     Import::Checked checked;
+    std::optional<QSet<QString>> existing = m_existing;
     bool done = false;
     try {
         done = Background::run(
@@ -368,12 +371,17 @@ void ImportWindow::recheck()
                 return QStringLiteral("Controllo delle righe: %1 di %2").arg(FormRules::countText(done), FormRules::countText(total));
             },
             [&](const Background::Progress &progress) {
-                checked = Import::check(target, table, columns, Import::archiveKeys(target, archive), progress);
+                // The archive is read once a sheet: changing a column's field
+                // checks the rows again without reading it again.
+                if (!existing)
+                    existing = Import::archiveKeys(target, archive);
+                checked = Import::check(target, table, columns, *existing, progress);
             });
     } catch (const std::exception &) {
         Platform::notice(this, Platform::MessageKind::Warning, accessFailureText());
     }
     // A check stopped part way, or one that failed, leaves nothing to import.
+    m_existing = std::move(existing);
     m_checked = done ? std::move(checked) : Import::Checked();
     m_stopped = !done;
     showSummary();

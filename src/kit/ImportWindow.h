@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +66,7 @@ private:
     QVector<int> m_chosenAt;     // when the user set it (0: matched by its title)
     int m_choices = 0;
     Import::Checked m_checked;
+    std::optional<QSet<QString>> m_existing;   // the archive's keys, read once a sheet
     PreviewModel *m_preview;
     qint64 m_firstAdded = 0;
     bool m_stopped = false;      // the last check was stopped part way
