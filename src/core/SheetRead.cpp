@@ -461,7 +461,15 @@ QString decodeText(const QByteArray &bytes, QString *encoding)
         if (bytes.startsWith(mark)) {
             *encoding = QStringLiteral("UTF-16");
             QStringDecoder utf16(kind);
-            return utf16.decode(QByteArrayView(bytes).sliced(2));
+            QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+            // A surrogate without its pair stands for no character.
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    text[i] = QChar::ReplacementCharacter;
+            }
+            return text;
         }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         *encoding = QStringLiteral("UTF-8");
