@@ -149,29 +149,6 @@ bool endsTheRun(QWidget *window, QAbstractButton *b)
         || n == QLatin1String("imgSito") || n == QLatin1String("icoSito");
 }
 
-// Keys as the window system hands them: to the window with the keyboard.
-void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::keyClick(window->windowHandle(), Qt::Key(key), modifiers);
-}
-
-void typeKeys(QWidget *window, const QString &text)
-{
-    for (QChar c : text)
-        QTest::keyClick(window->windowHandle(), c.toLatin1());
-}
-
-// Tab until the control named `name` has the keyboard.
-bool tabTo(QWidget *window, const char *name)
-{
-    for (int i = 0; i < 150; ++i) {
-        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name))
-            return true;
-        press(window, Qt::Key_Tab);
-    }
-    return false;
-}
-
 } // namespace
 
 // Every window of the program, as a screen reader reads it.

@@ -212,6 +212,48 @@ private slots:
         QCOMPARE(records(VehicleRecord::path(), VehicleRecord::layout().size()).size(), 3);
     }
 
+    // The whole import with the keyboard alone, keys given to the window
+    // as the window system gives them: Tab in reading order, Enter as a click.
+    void anImportIsDoneByKeysAlone()
+    {
+        GuiHarness h;
+        const QString csv = h.file(QStringLiteral("flotta.csv"));
+        writeFile(csv, "Tipo veicolo;Marca;Modello;Targa;Codice interno\r\n"
+                       "Furgone;Iveco;Daily;AB123CD;F-01\r\n");
+        auto *card = h.form<TfrmAutoparco>("TfrmAutoparco");
+        GuiHarness::activate(card);
+        h.script.files.answers = {csv};
+        QStringList order;
+        h.script.onModal = [&](QDialog *d) {
+            auto *w = qobject_cast<ImportWindow *>(d);
+            QVERIFY(w);
+            GuiHarness::activate(w);
+            QVERIFY(tabTo(w, "btnApri"));
+            press(w, Qt::Key_Return);
+            QCOMPARE(w->lblRiepilogo->text(), QStringLiteral("Una riga: 1 da importare."));
+            // One round of Tab from the file's button, the disabled sheet
+            // list passed over.
+            for (int i = 0; i < 9; ++i) {
+                press(w, Qt::Key_Tab);
+                order << QApplication::focusWidget()->objectName();
+            }
+            QVERIFY(tabTo(w, "lstColonne"));
+            press(w, Qt::Key_End);
+            QVERIFY(tabTo(w, "cboCampo"));
+            press(w, Qt::Key_End);
+            QCOMPARE(w->lstColonne->item(4)->text(), QString::fromUtf8("Codice interno  \u2192  Note"));
+            QVERIFY(tabTo(w, "btnImporta"));
+            press(w, Qt::Key_Return);
+        };
+        QVERIFY(tabTo(card, "cmdImportaFoglio"));
+        press(card, Qt::Key_Return);
+        QCOMPARE(order, QStringList({QStringLiteral("btnModello"), QStringLiteral("cboSeparatore"), QStringLiteral("lstColonne"),
+                                     QStringLiteral("cboCampo"), QStringLiteral("grdAnteprima"), QStringLiteral("chkDoppioni"),
+                                     QStringLiteral("btnImporta"), QStringLiteral("btnChiudi"), QStringLiteral("btnApri")}));
+        QCOMPARE(h.script.lastText(), QStringLiteral("Importazione completata: una scheda aggiunta all'archivio."));
+        QCOMPARE(field(card, "txtNote")->text(), QStringLiteral("F-01"));
+    }
+
     // Export, import into an empty archive, export again: the same file.
     void anExportImportedBackExportsTheSame()
     {

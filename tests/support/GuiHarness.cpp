@@ -127,6 +127,27 @@ void click(QWidget *w)
         QTest::mouseClick(w, Qt::LeftButton);
 }
 
+void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), modifiers);
+}
+
+void typeKeys(QWidget *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+bool tabTo(QWidget *window, const char *name)
+{
+    for (int i = 0; i < 150; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name))
+            return true;
+        press(window, Qt::Key_Tab);
+    }
+    return false;
+}
+
 GuiHarness::GuiHarness(const QString &folderName)
 {
     // A table or hand-off that names a control or field that is not there

@@ -62,6 +62,12 @@ void doubleClickRow(LinesList *list, int row);
 // Clicks a button (or any control) as the user would.
 void click(QWidget *w);
 
+// Keys as the window system hands them: to the window with the keyboard.
+void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {});
+void typeKeys(QWidget *window, const QString &text);
+// Tab until the control named `name` has the keyboard; false if it never does.
+bool tabTo(QWidget *window, const char *name);
+
 // Clicks a button that opens the vehicle search, searches with no criteria
 // and double-clicks the first vehicle. Returns the token the search was
 // opened with (empty when no vehicle search opened).
