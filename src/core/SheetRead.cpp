@@ -2,6 +2,7 @@
 
 #include "core/CountedString.h"
 #include "core/Dates.h"
+#include "core/Decimals.h"
 
 #include <QDate>
 #include <QFile>
@@ -573,18 +574,10 @@ QString numberText(QStringView stored)
         }
         return t;
     }
+    // An exponent: the forms' own shortest form of the value.
     bool ok = false;
     const double v = s.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return s.toString();
-    QString t = QString::number(v, 'f', 15);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return ok && std::isfinite(v) ? FormRules::shortestDecimal(v) : s.toString();
 }
 
 QChar detectSeparator(QStringView text)

@@ -104,27 +104,9 @@ QString monthLabel(const CostAnalysis::Period &p, int i)
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &label, const QRect &r)
 {
-    auto *caption = addLabel(parent, label, QRect(r.x(), r.y() - 20, r.width() + 60, 18));
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
+    auto *e = addLabelled(new QLineEdit(parent), name, label, r);
     e->setStyleSheet(fieldStyleSheet());
-    e->setAccessibleName(label.chopped(label.endsWith(QLatin1Char(':')) ? 1 : 0));
-    caption->setBuddy(e);
     return e;
-}
-
-QTableView *table(QWidget *parent, const char *name, const QRect &r)
-{
-    auto *t = new QTableView(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setGeometry(r);
-    t->verticalHeader()->hide();
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setFont(FormKit::tahoma(11));
-    return t;
 }
 
 QChartView *chartView(QWidget *parent, const char *name, const QString &title, const QRect &r)
@@ -201,7 +183,7 @@ TfrmAnalisiCosti::TfrmAnalisiCosti(QWidget *parent)
     txtMarca = field(this, "txtMarca", QStringLiteral("Marca:"), QRect(520, 90, 160, 26));
     auto *calcola = addButton(this, QStringLiteral("btnCalcola"), QStringLiteral("Calcola"), QRect(700, 87, 110, 32));
 
-    grdCosti = table(this, "grdCosti", QRect(20, 128, kSize.width() - 40, 280));
+    grdCosti = addGrid(this, "grdCosti", QRect(20, 128, kSize.width() - 40, 280));
     m_model = new QStandardItemModel(0, kColumnCount, grdCosti);
     QStringList titles;
     for (const Column &c : kColumns)
@@ -214,7 +196,7 @@ TfrmAnalisiCosti::TfrmAnalisiCosti(QWidget *parent)
     grdCosti->setSortingEnabled(true);
     grdCosti->sortByColumn(-1, Qt::AscendingOrder);
     grdCosti->setAccessibleName(QStringLiteral("Costi dei veicoli"));
-    grdTotale = table(this, "grdTotale", QRect(20, 410, kSize.width() - 40, 28));
+    grdTotale = addGrid(this, "grdTotale", QRect(20, 410, kSize.width() - 40, 28));
     grdTotale->horizontalHeader()->hide();
     grdTotale->setFocusPolicy(Qt::NoFocus);
     grdTotale->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

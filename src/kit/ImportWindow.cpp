@@ -138,14 +138,8 @@ ImportWindow::ImportWindow(const ImportSetup &setup, QWidget *parent)
     lblFile->setObjectName(QStringLiteral("lblFile"));
     btnModello = addButton(this, QStringLiteral("btnModello"), QStringLiteral("Scarica modello"), QRect(950, 72, 150, 32));
 
-    auto combo = [this](const char *name, const QString &label, const QRect &r) {
-        QLabel *caption = addLabel(this, label, QRect(r.x(), r.y() - 20, r.width() + 100, 18));
-        auto *c = new QComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->setGeometry(r);
-        c->setAccessibleName(label.chopped(label.endsWith(QLatin1Char(':')) ? 1 : 0));
-        caption->setBuddy(c);
-        return c;
+    const auto combo = [this](const char *name, const QString &label, const QRect &r) {
+        return addLabelled(new QComboBox(this), name, label, r);
     };
     cboFoglio = combo("cboFoglio", QStringLiteral("Foglio:"), QRect(20, 136, 280, 26));
     cboSeparatore = combo("cboSeparatore", QStringLiteral("Separatore dei campi (CSV):"), QRect(320, 136, 220, 26));
@@ -153,30 +147,19 @@ ImportWindow::ImportWindow(const ImportSetup &setup, QWidget *parent)
     cboSeparatore->addItem(QStringLiteral("Virgola ( , )"), QStringLiteral(","));
     cboSeparatore->addItem(QStringLiteral("Tabulazione"), QStringLiteral("\t"));
 
-    QLabel *columnsCaption = addLabel(this, QStringLiteral("Colonne del foglio e campo che riempiono:"), QRect(20, 174, 330, 18));
-    lstColonne = new QListWidget(this);
-    lstColonne->setObjectName(QStringLiteral("lstColonne"));
-    lstColonne->setGeometry(20, 194, 330, 292);
+    lstColonne = addLabelled(new QListWidget(this), "lstColonne", QStringLiteral("Colonne del foglio e campo che riempiono:"),
+                             QRect(20, 194, 330, 292));
     lstColonne->setAccessibleName(QStringLiteral("Colonne del foglio"));
-    columnsCaption->setBuddy(lstColonne);
     cboCampo = combo("cboCampo", QStringLiteral("Campo per la colonna scelta:"), QRect(20, 516, 330, 26));
     cboCampo->addItem(QStringLiteral("(non importare)"), -1);
     for (int f = 0; f < setup.target->fields.size(); ++f)
         cboCampo->addItem(QString::fromUtf8(setup.target->fields[f].caption), f);
 
-    QLabel *previewCaption = addLabel(this, QStringLiteral("Anteprima delle righe, come saranno salvate:"), QRect(370, 174, 500, 18));
-    grdAnteprima = new QTableView(this);
-    grdAnteprima->setObjectName(QStringLiteral("grdAnteprima"));
-    grdAnteprima->setGeometry(370, 194, 730, 348);
-    grdAnteprima->verticalHeader()->hide();
-    grdAnteprima->verticalHeader()->setDefaultSectionSize(22);
-    grdAnteprima->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdAnteprima->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdAnteprima->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdAnteprima->setFont(FormKit::tahoma(11));
+    grdAnteprima = addLabelled(addGrid(this, "grdAnteprima", {}), "grdAnteprima",
+                               QStringLiteral("Anteprima delle righe, come saranno salvate:"), QRect(370, 194, 730, 348));
     grdAnteprima->setAccessibleName(QStringLiteral("Anteprima delle righe"));
+    grdAnteprima->verticalHeader()->setDefaultSectionSize(22);
     grdAnteprima->setWordWrap(false);
-    previewCaption->setBuddy(grdAnteprima);
     m_preview = new PreviewModel(*setup.target, grdAnteprima);
     grdAnteprima->setModel(m_preview);
 

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -540,6 +542,30 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, in
     l->setFont(FormKit::verdana(pixelSize, bold));
     l->setStyleSheet(QStringLiteral("color: #1B3A5C; background: transparent;"));
     return l;
+}
+
+QWidget *addLabelled(QWidget *control, const char *name, const QString &label, const QRect &geometry)
+{
+    QWidget *parent = control->parentWidget();
+    QLabel *caption = addLabel(parent, label, QRect(geometry.x(), geometry.y() - 20, geometry.width() + 60, 18));
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    control->setAccessibleName(label.chopped(label.endsWith(QLatin1Char(':')) ? 1 : 0));
+    caption->setBuddy(control);
+    return control;
+}
+
+QTableView *addGrid(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *t = new QTableView(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setGeometry(geometry);
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setFont(FormKit::tahoma(11));
+    return t;
 }
 
 Corners addHelpAndExit(QWidget *panel, int y)

@@ -159,6 +159,18 @@ QPushButton *addButton(QWidget *parent, const QString &name, const QString &capt
 // does what a double click on it does: `open` gets that line.
 void openOnEnter(QAbstractItemView *view, std::function<void(const QModelIndex &)> open);
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &geometry, int pixelSize = 12, bool bold = false);
+// A control of a dialog at `geometry` with its label just above it: the
+// label's text, without its colon, is the name a screen reader speaks.
+QWidget *addLabelled(QWidget *control, const char *name, const QString &label, const QRect &geometry);
+template <typename T>
+T *addLabelled(T *control, const char *name, const QString &label, const QRect &geometry)
+{
+    addLabelled(static_cast<QWidget *>(control), name, label, geometry);
+    return control;
+}
+// A read-only grid of whole rows, one chosen at a time.
+class QTableView;
+QTableView *addGrid(QWidget *parent, const char *name, const QRect &geometry);
 
 // The picture and big title at the top of a module's menu: the picture
 // `size` square at `at`, the title beside it in `colour`.

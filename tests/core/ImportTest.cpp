@@ -161,6 +161,18 @@ TEST(SheetReadXlsx, SharedAndInlineStringsNumbersDatesAndSheets)
     EXPECT_EQ(show(book.sheets[1].rows), show({{QStringLiteral("Causale")}, {QStringLiteral("Bollo")}}));
 }
 
+// Numbers as spreadsheets store them come out as the forms write them,
+// never changing value.
+TEST(SheetReadXlsx, StoredNumbersKeepTheirValue)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"1234.5", "1234,5"}, {"-0.250", "-0,25"}, {"120000", "120000"}, {"1.5E-3", "0,0015"},
+        {"1.23E-17", "0,0000000000000000123"}, {"4.5E+20", "450000000000000000000"}, {"abc", "abc"},
+    };
+    for (const auto &[stored, shown] : cases)
+        EXPECT_EQ(SheetRead::numberText(QString::fromLatin1(stored)).toStdString(), std::string(shown)) << stored;
+}
+
 TEST(SheetReadOds, ValuesRepeatsAndSheets)
 {
     const QByteArray tables =
